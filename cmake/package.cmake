@@ -1,0 +1,1 @@
+# Install rules and the demo target of the Tcl package.

@@ -1,0 +1,1 @@
+// bmoon.cpp -- (to be written)

@@ -1,0 +1,1 @@
+// coord.cpp -- (to be written)

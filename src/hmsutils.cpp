@@ -1,0 +1,1 @@
+// hmsutils.cpp -- (to be written)

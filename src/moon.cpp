@@ -1,0 +1,1 @@
+// moon.cpp -- (to be written)

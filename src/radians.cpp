@@ -1,0 +1,1 @@
+// radians.cpp -- (to be written)

@@ -1,0 +1,1 @@
+// tclMain.cpp -- (to be written)

@@ -1,0 +1,1 @@
+// tolvarAppInit.cpp -- (to be written)

@@ -1,0 +1,1 @@
+// tolvarPackage.cpp -- (to be written)

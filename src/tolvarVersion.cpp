@@ -1,0 +1,1 @@
+// tolvarVersion.cpp -- (to be written)

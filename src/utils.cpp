@@ -1,0 +1,1 @@
+// utils.cpp -- (to be written)

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Check the shared library's file name, SONAME, recorded dependencies and its exact
+set of exported (defined, dynamic) symbols.
+
+usage: check_library.py LIBRARY SANITIZED
+"""
+import os
+import subprocess
+import sys
+
+# Every name the library exports, and nothing else.
+EXPECTED = """
+    Tolvar_Init tolvarGetVersion _eprintf tolvarAppInit tolvar
+    twoPi pi piOverTwo meanSiderealRate radNormalize radianDiff sincos
+    hmsvalue hmsprint phms phm pdisplay
+    getMJD getUTrads getStime getSTrads ha2ra ra2ha
+    coordSysInit coordSysLat coordSysLong coordNew coordFree
+    coordSetTime coordSetHaDec coordSetRaDec coordSetAzAlt coordCopy coordTime
+    coordHa coordRa coordDec coordAz coordAlt coordZenDist taskLock taskUnlock coordLongLat
+    coordConv
+    coordDiffPolar coordDiffCart coordAddPolar coordAddCart coordAdd coordMultScalar
+    coordDivideScalar coordIsEqual coordDump coordDotProduct coordSeparation
+    coordAirmass coordMassPredict coordZenAngle coordTimeAdv
+    coordCollim coordUnCollim coordXYDiff
+    mjd2TropCent moonLong moonLat moonParallax moonSemiDia moonDist
+    moonGeoCoord moonTopoCoord moonPhase
+    bmoonBright bmoonSky bmoonDeltaV
+    Tcl_Main
+""".split()
+
+DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}
+
+
+def run(*argv):
+    return subprocess.run(argv, check=True, capture_output=True, text=True).stdout
+
+
+def defined_dynamic_symbols(path):
+    """Name -> nm type letter of every defined symbol in the dynamic table."""
+    symbols = {}
+    for line in run("nm", "-D", "--defined-only", path).splitlines():
+        fields = line.split()
+        if len(fields) == 3:
+            symbols[fields[2].split("@")[0]] = fields[1]
+    return symbols
+
+
+def dynamic_section(path):
+    """(SONAME, [NEEDED...]) from the dynamic section."""
+    soname, needed = None, []
+    for line in run("readelf", "-d", path).splitlines():
+        if "(SONAME)" in line:
+            soname = line.split("[")[1].rstrip("]")
+        elif "(NEEDED)" in line:
+            needed.append(line.split("[")[1].rstrip("]"))
+    return soname, needed
+
+
+def main():
+    path, sanitized = sys.argv[1], sys.argv[2] in ("1", "ON", "TRUE", "true")
+    failures = []
+
+    if os.path.basename(path) != "libtolvar_linux.so.2.1":
+        failures.append(f"library file is {os.path.basename(path)}, not libtolvar_linux.so.2.1")
+
+    soname, needed = dynamic_section(path)
+    if soname != "libtolvar_linux.so.2.1":
+        failures.append(f"SONAME is {soname!r}")
+    banned = [n for n in needed if n.startswith(("libtcl", "libstdc++"))]
+    if banned:
+        failures.append(f"records dependencies it must not: {banned}")
+
+    symbols = defined_dynamic_symbols(path)
+    # An instrumented build carries the sanitizers' own hooks; only ours count then.
+    if sanitized:
+        symbols = {n: t for n, t in symbols.items() if not n.startswith("__")}
+    missing = sorted(set(EXPECTED) - set(symbols))
+    extra = sorted(set(symbols) - set(EXPECTED))
+    if missing:
+        failures.append(f"missing exports: {missing}")
+    if extra:
+        failures.append(f"unexpected exports: {extra}")
+    for name in DATA_NAMES & set(symbols):
+        if symbols[name] not in "BDGR":
+            failures.append(f"{name} is exported as type {symbols[name]}, not as data")
+    for name in (set(EXPECTED) - DATA_NAMES) & set(symbols):
+        if symbols[name] != "T":
+            failures.append(f"{name} is exported as type {symbols[name]}, not as code")
+
+    for failure in failures:
+        print("FAIL:", failure)
+    print(f"{len(EXPECTED)} names expected, {len(symbols)} exported, NEEDED {needed}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
