@@ -1,1 +1,384 @@
-// hmsutils.cpp -- (to be written)
+// hmsutils.cpp -- reading and writing sexagesimal text ("12:30:45").
+//
+// hmsvalue reads up to three decimal fields (whole units, minutes, seconds) held in
+// single precision, with one sign for the whole value, and hands any text it could
+// not read to the caller's error routine. hmsprint writes a value as whole units
+// followed by minutes, seconds and decimals of a second to a chosen precision, in at
+// most 17 characters. The unit may be hours or degrees; nothing here cares which.
+//
+// State: none. factorArray is a constant table; both routines work in local storage
+// and never write the caller's text.
+
+#include "hmsutils.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Reading
+
+// Significant digits kept when a field is rebuilt for conversion. Every single
+// precision value, and every point halfway between two of them, has at most 113
+// significant decimal digits, so 128 kept digits plus one sticky digit for anything
+// dropped round exactly as the whole text would.
+constexpr int keptDigits = 128;
+
+// A written exponent is held at this size while its digits are read, so no run of
+// digits overflows it; the digits of any text that fits in memory shift the value by
+// far less, so the held exponent still sends the value to zero or infinity.
+constexpr long long writtenExponentLimit = 100000000000000000LL;  // 10^17
+
+// Decimal exponents beyond this turn every kept mantissa into zero or infinity, so
+// the private text carries at most this.
+constexpr long long textExponentLimit = 100000;
+
+// The white space that a formatted float conversion skips before a number, in the C
+// locale whatever locale the host program has set.
+bool isFieldSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Plain ASCII digit test, independent of locale.
+bool isDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Adds one decimal digit to a written exponent, holding it at writtenExponentLimit.
+long long appendExponentDigit(long long exponent, char digit)
+{
+    if (exponent >= writtenExponentLimit)
+        return writtenExponentLimit;
+    return exponent * 10 + (digit - '0');
+}
+
+// Clamps a decimal exponent into +-textExponentLimit.
+long long clampExponent(long long exponent)
+{
+    if (exponent > textExponentLimit)
+        return textExponentLimit;
+    if (exponent < -textExponentLimit)
+        return -textExponentLimit;
+    return exponent;
+}
+
+// The significant digits of a field, so that an arbitrarily long field converts from
+// a short private text: value = digits x 10^scale (plus a sticky digit when
+// non-zero digits were dropped).
+struct Mantissa {
+    char digits[keptDigits + 1];
+    int count;
+    long long scale;
+    bool droppedNonZero;
+};
+
+// Takes one mantissa digit; whole digits dropped past keptDigits raise the scale,
+// fraction digits kept or skipped as leading zeros lower it.
+void takeDigit(Mantissa* m, char c, bool inFraction)
+{
+    if (m->count == 0 && c == '0') {
+        if (inFraction)
+            m->scale--;
+        return;
+    }
+    if (m->count < keptDigits) {
+        m->digits[m->count++] = c;
+        if (inFraction)
+            m->scale--;
+        return;
+    }
+    if (c != '0')
+        m->droppedNonZero = true;
+    if (!inFraction)
+        m->scale++;
+}
+
+// Single-precision value of the mantissa, correctly rounded as the whole text would
+// be; the private text holds no decimal point, so the locale cannot change it.
+float mantissaValue(Mantissa* m, long long exponent)
+{
+    if (m->count == 0)
+        return 0.0f;
+    long long scale = m->scale;
+    if (m->droppedNonZero) {
+        m->digits[m->count++] = '1';
+        scale--;
+    }
+    char text[keptDigits + 2 + 32];
+    memcpy(text, m->digits, (size_t)m->count);
+    snprintf(text + m->count, sizeof text - (size_t)m->count, "e%lld",
+             clampExponent(scale + exponent));
+    return strtof(text, nullptr);
+}
+
+// scanDecimalField -- reads one field: optional white space, an optional sign,
+// decimal digits with an optional point (at least one digit), and an optional
+// exponent that counts only when digits follow its letter and sign. The field is the
+// longest such prefix; "inf", "nan" and hexadecimal forms are not numbers here.
+//
+// Given:    text  zero-terminated text.
+// Returns:  pointer just past the field, or null when text does not begin with one.
+// Changes:  *value, the field in single precision (only when a field was read).
+const char* scanDecimalField(const char* text, float* value)
+{
+    const char* p = text;
+    while (isFieldSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    Mantissa m;
+    m.count = 0;
+    m.scale = 0;
+    m.droppedNonZero = false;
+    bool sawDigit = false;
+    for (; isDecimalDigit(*p); ++p) {
+        takeDigit(&m, *p, false);
+        sawDigit = true;
+    }
+    if (*p == '.') {
+        ++p;
+        for (; isDecimalDigit(*p); ++p) {
+            takeDigit(&m, *p, true);
+            sawDigit = true;
+        }
+    }
+    if (!sawDigit)
+        return nullptr;
+
+    long long exponent = 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        bool negativeExponent = false;
+        if (*q == '+' || *q == '-') {
+            negativeExponent = (*q == '-');
+            ++q;
+        }
+        if (isDecimalDigit(*q)) {
+            for (; isDecimalDigit(*q); ++q)
+                exponent = appendExponentDigit(exponent, *q);
+            if (negativeExponent)
+                exponent = -exponent;
+            p = q;
+        }
+    }
+
+    float magnitude = mantissaValue(&m, exponent);
+    *value = negative ? -magnitude : magnitude;
+    return p;
+}
+
+// ---------------------------------------------------------------------------------
+// Printing
+
+// Fraction steps per whole unit for each precision of hmsprint: ten minutes, one
+// minute, ten seconds, one second, then decimals of a second.
+const double factorArray[10] = {1,      6,       60,       360,       3600,
+                                36000, 360000, 3600000, 36000000, 360000000};
+
+constexpr int lowestDigits = 0;
+constexpr int highestDigits = 9;
+constexpr int defaultDigits = 4;       // what a negative precision asks for
+constexpr int longestText = 17;        // callers give 18-character buffers
+constexpr double wholeUnitsLimit = 2147483648.0;  // 2^31: whole parts beyond a 32-bit int
+
+// Work area for one composed text: prefix, ten whole digits and twelve places fit.
+constexpr int workSize = 40;
+
+// Radix of a printed place after the whole units: tens of minutes and tens of
+// seconds run 0-5, every other place 0-9.
+long long placeRadix(int place)
+{
+    return (place == 0 || place == 2) ? 6 : 10;
+}
+
+// The separator written before a printed place, or 0 for none.
+char placeSeparator(int place)
+{
+    if (place == 0 || place == 2)
+        return ':';
+    if (place == 4)
+        return '.';
+    return 0;
+}
+
+// The prefix kept from the caller's code: printable ASCII only, else none (0).
+char printablePrefix(int prefix)
+{
+    return (prefix >= 32 && prefix <= 126) ? (char)prefix : 0;
+}
+
+// composeSexagesimal -- writes prefix, whole units and the ndigits places of fract
+// into the end of a work area, least significant place first.
+//
+// Given:    work (workSize chars); prefix (0 for none); wholeUnits >= 0;
+//           fract in [0, factorArray[ndigits]); ndigits 0-9.
+// Returns:  pointer to the start of the zero-terminated text inside work.
+// Changes:  work.
+char* composeSexagesimal(char* work, char prefix, long long wholeUnits, long long fract,
+                         int ndigits)
+{
+    char* p = work + workSize - 1;
+    *p = '\0';
+    for (int place = ndigits - 1; place >= 0; --place) {
+        long long radix = placeRadix(place);
+        *--p = (char)('0' + fract % radix);
+        fract /= radix;
+        char separator = placeSeparator(place);
+        if (separator != 0)
+            *--p = separator;
+    }
+    do {
+        *--p = (char)('0' + wholeUnits % 10);
+        wholeUnits /= 10;
+    } while (wholeUnits > 0);
+    if (prefix != 0)
+        *--p = prefix;
+    return p;
+}
+
+// Copies a finished text (at most longestText characters) with its terminator.
+char* copyToUser(char* userBuffer, const char* text)
+{
+    size_t length = strlen(text);
+    if (length > (size_t)longestText)
+        length = (size_t)longestText;
+    memcpy(userBuffer, text, length);
+    userBuffer[length] = '\0';
+    return userBuffer;
+}
+
+// A value that cannot be shown in sexagesimal form: the prefix (or sign) and a
+// one-character marker, "*" for a magnitude of 2^31 units or more, "?" for a
+// value that is not a number.
+char* writeMarker(char* userBuffer, char prefix, char marker)
+{
+    char text[3] = {0, 0, 0};
+    int at = 0;
+    if (prefix != 0)
+        text[at++] = prefix;
+    text[at] = marker;
+    return copyToUser(userBuffer, text);
+}
+
+}  // namespace
+
+// hmsvalue -- reads a sexagesimal text such as "12:30:45", "-0:30" or "12 30".
+//
+// Given:    string   zero-terminated text (null reads as empty). Leading blanks (code
+//                    32 only) are skipped, then one "+" or "-" that applies to the
+//                    whole value, then up to three decimal fields (whole units,
+//                    minutes, seconds), each held in single precision. A field may
+//                    follow the previous one directly, after white space, or after
+//                    one ":" immediately following it. Reading stops at the first
+//                    text that is not a number, and after the third field.
+//           errFunc  routine called when text is left over, or null.
+// Returns:  first + (second + third / 60) / 60 in double precision, negated after a
+//           leading "-" (missing fields count 0). If text is left over and errFunc
+//           is not null: errFunc(that value, the leftover text verbatim), whatever it
+//           returns. Text with no number reads as 0 (-0 after "-"). A field beyond
+//           the single-precision range reads as an infinity, as the float conversion
+//           gives it.
+// Changes:  nothing; the caller's text is only read.
+extern "C" TOLVAR_API double hmsvalue(const char* string, DBLFUNCPTR errFunc)
+{
+    if (string == nullptr)
+        return 0.0;
+    const char* p = string;
+    while (*p == ' ')
+        ++p;
+    bool negative = false;
+    if (*p == '+') {
+        ++p;
+    } else if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+
+    float fields[3] = {0.0f, 0.0f, 0.0f};  // whole units, minutes, seconds
+    const char* leftover = p;
+    for (int field = 0; field < 3; ++field) {
+        const char* start = leftover;
+        if (field > 0 && *start == ':')
+            ++start;
+        const char* end = scanDecimalField(start, &fields[field]);
+        if (end == nullptr)
+            break;
+        leftover = end;
+    }
+
+    double hrTemp = fields[0];
+    double minTemp = fields[1];
+    double secTemp = fields[2];
+    double angle = hrTemp + (minTemp + secTemp / 60) / 60;
+    if (negative)
+        angle = -angle;
+
+    if (*leftover != '\0' && errFunc != nullptr)
+        return errFunc(angle, leftover);
+    return angle;
+}
+
+// hmsprint -- writes a value as sexagesimal text: whole units, then ndigits places
+// (tens of minutes, minutes, tens of seconds, seconds, tenths, hundredths, ...), with
+// ":" before the minutes and the seconds and "." before the tenths.
+//
+// Given:    value       any double (hours or degrees).
+//           userBuffer  at least 18 characters (null: nothing is written).
+//           ndigits     places after the whole units; below 0 means 4, above 9 means 9.
+//           prefix      character code put in front; kept only if printable (32-126);
+//                       a value below zero always gets "-" instead.
+// Returns:  userBuffer, holding e.g. " 12:30" for (12.5, 2, ' '). The last place is
+//           rounded half up and a fraction that rounds to a whole unit carries into
+//           it (23.999 at minutes gives "24:00"; no folding at 24).
+//           The text never exceeds 17 characters: when the whole part is too long
+//           for the requested places, places are dropped from the end (rounding
+//           again) until it fits, which ndigits 4 always does. A magnitude of 2^31
+//           units or more, infinities included, gives the prefix or "-" and "*";
+//           a value that is not a number gives the prefix and "?".
+// Changes:  userBuffer (at most 18 characters with the terminator).
+extern "C" TOLVAR_API char* hmsprint(double value, char* userBuffer, int ndigits, int prefix)
+{
+    if (userBuffer == nullptr)
+        return nullptr;
+    if (ndigits < lowestDigits)
+        ndigits = defaultDigits;
+    if (ndigits > highestDigits)
+        ndigits = highestDigits;
+    char lead = printablePrefix(prefix);
+
+    if (isnan(value))
+        return writeMarker(userBuffer, lead, '?');
+    if (value < 0) {
+        lead = '-';
+        value = -value;
+    }
+    if (value >= wholeUnitsLimit)
+        return writeMarker(userBuffer, lead, '*');
+
+    double whole = 0;
+    double fraction = modf(value, &whole);
+    char work[workSize];
+    char* text = nullptr;
+    for (int places = ndigits;; --places) {
+        long long wholeUnits = (long long)whole;
+        double factor = factorArray[places];
+        long long fract = (long long)(fraction * factor + 0.5);
+        if (fract >= (long long)factor) {
+            fract = 0;
+            wholeUnits++;
+        }
+        text = composeSexagesimal(work, lead, wholeUnits, fract, places);
+        if (strlen(text) <= (size_t)longestText || places == lowestDigits)
+            break;
+    }
+    return copyToUser(userBuffer, text);
+}
