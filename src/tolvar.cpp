@@ -1,11 +1,33 @@
-// tolvar.cpp -- the observing prediction command, its working state, and the circle
-// constants that every module of the library reads.
+// tolvar.cpp -- the observing prediction command "tolvar start end step ra dec", its
+// working state, and the circle constants that every module of the library reads.
 //
-// State: the constants below (written once, at load). The command itself is added
-// further down.
+// For one target and a span of look-ahead times (hours from now) the command returns one
+// fixed-format line per step: look-ahead, UT, LST and hour angle, the target's airmass,
+// zenith distance and azimuth, a mark for an airmass of 2.15 or more, the V-band sky
+// brightness at the target (dark sky plus scattered moonlight), the Moon's elevation and
+// its illuminated fraction. The clock is read anew at every step, so "now" is the moment
+// the step is computed.
+//
+// State: the circle constants (written once, at load); the command's working values,
+// target record and text buffers, process-wide and zero at load, which keep the values of
+// the last step of the last call. Every call runs under commandMutex, so calls from
+// interpreters on different threads take turns and a table never mixes two calls.
 
-#include "radians.h"
+#include <ctype.h>
+#include <float.h>
+#include <math.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "bmoon.h"
 #include "coord.h"
+#include "hmsutils.h"
+#include "moon.h"
+#include "otime.h"
+#include "radians.h"
+#include "tolvar.h"
+#include "tolvarInternal.h"
 
 // The circle constants: the doubles nearest to 2 pi, pi and pi/2, and the ratio of
 // sidereal to mean solar time.
@@ -25,3 +47,406 @@ extern "C" TOLVAR_API void taskLock(void) {}
 //
 // Given: nothing.  Returns: nothing.  Changes: nothing.
 extern "C" TOLVAR_API void taskUnlock(void) {}
+
+using namespace tolvarInternal;
+
+namespace {
+
+// --- The fixed numbers of the prediction -------------------------------------------
+
+const double siteLongitude = 111.5960278;  // degrees west of Greenwich
+const double siteLatitude = 31.9566389;    // degrees north
+const double extinction = 0.132;           // V magnitudes per airmass
+const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per square arcsec
+// Surface brightness B in nanolamberts against V magnitudes per square arc second,
+// B = 34.08 exp(20.7233 - 0.92104 V) (Krisciunas and Schaefer); 24.2520107 is
+// 20.7233 + ln 34.08.
+const double magnitudeZeroPoint = 24.2520107;
+const double magnitudeScale = 0.92104;
+const double markAirmass = 2.15;       // lines at or above this airmass are marked "yes"
+const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
+const double hoursPerTurn = 24;        // also the length of the day in UT and LST
+const double degreesPerTurn = 360;
+const double degreesPerHalfTurn = 180;
+const double degreesToZenith = 90;
+
+// hmsprint counts whole hours in 32 bits; beyond this, xhm prints them itself.
+const double hmsprintLimit = 2e9;
+
+// One time text: a sign, up to DBL_MAX_10_EXP + 1 digits of hours, ":" and two digits.
+const size_t timeTextSize = 1 + (DBL_MAX_10_EXP + 1) + 3 + 1;
+// One line: four time texts and the other fields, which never take 64 characters.
+const size_t datalineSize = 4 * timeTextSize + 64;
+
+const char lineFormat[] = "%6s %6s %6s %6s %8.4lf %6.2lf %6.2lf %s %6.1f  %2.0f  %4.2f";
+const char* const argumentNames[] = {"start", "end", "step", "ra", "dec"};
+
+// --- Working state of the command, kept from one call to the next -------------------
+
+double hour;            // hours: the running look-ahead
+double lastHour;        // hours: the last look-ahead of the span
+double stepSize;        // hours
+double ra;              // hours: the target's right ascension
+double dec;             // degrees: the target's declination
+double utime;           // hours, 0 to 24: UT of the step
+double stime;           // hours, 0 to 24: LST of the step
+double ha;              // hours: the target's hour angle
+double airmass;         // the target's airmass, 1 to 99.9
+double zenDist;         // degrees: the target's zenith distance
+double azimuth;         // degrees, from north through east
+double skyBright;       // V magnitudes per square arc second at the target
+double moonLevel;       // nanolamberts of moonlight at the target
+double moonElev;        // degrees: the Moon's topocentric elevation
+double moonPhasePrcnt;  // the Moon's illuminated fraction, 0 to 1
+COORD appPos;           // the target, rebuilt at every call
+
+char dataline[datalineSize];  // the line being formatted
+char cst[timeTextSize];       // look-ahead text
+char cstp[timeTextSize];      // UT text
+char cut[timeTextSize];       // LST text
+char cha[timeTextSize];       // hour-angle text
+char buffer[timeTextSize];    // xhm's result
+
+// Set by xErrFunc when hmsvalue leaves more than white space after the number.
+bool leftoverFound;
+
+pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
+
+// --- Unit conversions, in the order the formulas are written ----------------------
+
+double hoursToRadians(double hours) { return hours / hoursPerTurn * twoPi; }
+double degreesToRadians(double degrees) { return degrees / degreesPerTurn * twoPi; }
+double radiansToHours(RADIANS angle) { return angle * hoursPerTurn / twoPi; }
+double radiansToDegrees(RADIANS angle) { return angle * degreesPerTurn / twoPi; }
+
+// isBlankText -- true when text holds nothing but white space (or nothing at all).
+bool isBlankText(const char* text)
+{
+    for (; *text != '\0'; ++text)
+        if (!isspace(static_cast<unsigned char>(*text)))
+            return false;
+    return true;
+}
+
+// xErrFunc -- error routine handed to hmsvalue.
+//
+// Given:    value     the number read; leftover  the text after it.
+// Returns:  value, unchanged.
+// Changes:  sets leftoverFound when leftover is more than white space.
+double xErrFunc(double value, const char* leftover)
+{
+    if (!isBlankText(leftover))
+        leftoverFound = true;
+    return value;
+}
+
+// decodeHMS -- one argument of the command as a sexagesimal number.
+//
+// Given:    string  the argument's text.
+// Returns:  its value (hours or degrees).
+// Changes:  leftoverFound (through xErrFunc).
+double decodeHMS(const char* string)
+{
+    return hmsvalue(string, xErrFunc);
+}
+
+// xhm -- a time in hours as "[sign]H:MM", rounded to the nearest minute.
+//
+// Given:    arg  hours, finite, any size.
+// Returns:  buffer, holding a blank or "-", the whole hours without leading zeros (as
+//           many digits as they take), ":" and two digits of minutes.
+// Changes:  buffer.
+const char* xhm(double arg)
+{
+    if (fabs(arg) < hmsprintLimit)
+        return hmsprint(arg, buffer, 2, ' ');
+    // Too many hours for a 32-bit count: the minutes (and a carry of 60 of them into
+    // the hour) still come from hmsprint, the hours are printed here in full.
+    double wholeHours;
+    const double fraction = modf(fabs(arg), &wholeHours);
+    char minutes[timeTextSize];
+    hmsprint(fraction, minutes, 2, 0);  // "0:MM", or "1:00" after a carry
+    const double carry = minutes[0] == '1' ? 1 : 0;
+    snprintf(buffer, sizeof buffer, "%c%.0f%s", arg < 0 ? '-' : ' ', wholeHours + carry,
+             strchr(minutes, ':'));
+    return buffer;
+}
+
+// airmassMark -- "yes" for an airmass at or above the mark (or not a number), else "no ".
+const char* airmassMark(double value)
+{
+    return value < markAirmass ? "no " : "yes";
+}
+
+// computeData -- every per-step value of the working state.
+//
+// Given:    lookAhead  hours from now; appPos holds the target, the site is configured.
+// Returns:  nothing.
+// Changes:  utime, stime, ha, airmass, zenDist, azimuth, moonElev, moonPhasePrcnt,
+//           moonLevel, skyBright; appPos is left converted (hour-angle or horizon frame).
+void computeData(double lookAhead)
+{
+    utime = radiansToHours(getUTrads()) + lookAhead;
+    stime = radiansToHours(getSTrads()) + meanSiderealRate * lookAhead;
+    const MJD mjd = getMJD() + lookAhead / hoursPerTurn;
+    utime = foldHours(utime);
+    stime = foldHours(stime);
+
+    // The last step left the target in another frame; a new sidereal time may only be
+    // attached in right ascension.
+    if ((appPos.flag & (COORD_FRAME_MASK | COORD_POLAR)) != (COORD_RIGHTA | COORD_POLAR))
+        coordConv(&appPos, COORD_RIGHTA | COORD_POLAR);
+    coordSetTime(&appPos, hoursToRadians(stime));
+    ha = radiansToHours(coordHa(&appPos));
+    airmass = coordAirmass(&appPos);
+    zenDist = degreesToZenith - radiansToDegrees(coordAlt(&appPos));
+    azimuth = radiansToDegrees(coordAz(&appPos));
+
+    COORD moon;
+    moonTopoCoord(mjd, coordTime(&appPos), &moon);
+    const double skyLevel = bmoonSky(darkSkyZenith, extinction, zenDist);
+    moonElev = radiansToDegrees(coordAlt(&moon));
+
+    // The fraction is shown at every step, the Moon up or down.
+    const double alpha = radiansToDegrees(moonPhase(mjd));
+    moonPhasePrcnt = 1 - fabs(alpha / degreesPerHalfTurn);
+    moonLevel = moonlightLevel(&appPos, &moon, alpha, moonElev, zenDist);
+    skyBright = skyMagnitude(skyLevel, moonLevel);
+}
+
+// formatLine -- the line of the current step into dataline.
+//
+// Given:    the working state after computeData.
+// Returns:  nothing.
+// Changes:  cst, cstp, cut, cha (look-ahead, UT, LST, HA texts), buffer, dataline.
+void formatLine()
+{
+    snprintf(cst, sizeof cst, "%s", xhm(hour));
+    snprintf(cstp, sizeof cstp, "%s", xhm(utime));
+    snprintf(cut, sizeof cut, "%s", xhm(stime));
+    snprintf(cha, sizeof cha, "%s", xhm(ha));
+    snprintf(dataline, sizeof dataline, lineFormat, cst, cstp, cut, cha, airmass, zenDist,
+             azimuth, airmassMark(airmass), skyBright, moonElev, moonPhasePrcnt);
+}
+
+// decodeArguments -- the five arguments, all checked before any is stored.
+//
+// Given:    interp; argv  the command's words (argv[1] to argv[5]).
+// Returns:  true when every argument is a finite sexagesimal number; otherwise false,
+//           with a message naming the first bad argument in interp's result.
+// Changes:  on success hour, lastHour, stepSize, ra, dec; on failure nothing.
+bool decodeArguments(Tcl_Interp* interp, const char* argv[])
+{
+    double values[5];
+    for (int i = 0; i < 5; ++i) {
+        const char* text = argv[i + 1];
+        switch (readArgument(text, &values[i])) {
+        case ArgumentCheck::ok:
+            continue;
+        case ArgumentCheck::malformed:
+            Tcl_AppendResult(interp, "bad ", argumentNames[i], " \"", text,
+                             "\": expected a sexagesimal number such as 12:30:45",
+                             static_cast<char*>(NULL));
+            return false;
+        case ArgumentCheck::notFinite:
+            Tcl_AppendResult(interp, "bad ", argumentNames[i], " \"", text,
+                             "\": not a finite number", static_cast<char*>(NULL));
+            return false;
+        }
+    }
+    hour = values[0];
+    lastHour = values[1];
+    stepSize = values[2];
+    ra = values[3];
+    dec = values[4];
+    return true;
+}
+
+// spanFits -- whether the span of look-aheads makes a table of bearable length.
+//
+// Given:    interp; argv  the command's words; hour, lastHour, stepSize (> 0).
+// Returns:  true when the loop will end within maxLines lines; otherwise false, with a
+//           message quoting start, end and step in interp's result.
+// Changes:  interp's result on failure only.
+bool spanFits(Tcl_Interp* interp, const char* argv[])
+{
+    long count;
+    switch (countLines(hour, lastHour, stepSize, &count)) {
+    case SpanCheck::ok:
+        return true;
+    case SpanCheck::tooManyLines: {
+        char limit[32];
+        snprintf(limit, sizeof limit, "%ld", maxLines);
+        Tcl_AppendResult(interp, "span too long: start \"", argv[1], "\", end \"", argv[2],
+                         "\" and step \"", argv[3], "\" give more than ", limit, " lines",
+                         static_cast<char*>(NULL));
+        return false;
+    }
+    case SpanCheck::stepTooSmall:
+        Tcl_AppendResult(interp, "step too small: step \"", argv[3],
+                         "\" does not advance the look-ahead between start \"", argv[1],
+                         "\" and end \"", argv[2], "\"", static_cast<char*>(NULL));
+        return false;
+    }
+    return false;
+}
+
+// runCommand -- the command's work, with commandMutex held.
+//
+// Given/Returns/Changes: as tolvar below.
+int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
+{
+    if (argc != 6) {
+        Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0],
+                         " start end step ra dec\"", static_cast<char*>(NULL));
+        return TCL_ERROR;
+    }
+    if (!decodeArguments(interp, argv))
+        return TCL_ERROR;
+    coordSysInit(siteLongitude, siteLatitude);
+    coordSetRaDec(&appPos, hoursToRadians(ra), degreesToRadians(dec), getSTrads());
+    if (stepSize <= 0) {
+        Tcl_AppendResult(interp, "Invalid step size", static_cast<char*>(NULL));
+        return TCL_ERROR;
+    }
+    if (!spanFits(interp, argv))
+        return TCL_ERROR;
+    while (hour <= lastHour) {
+        computeData(hour);
+        formatLine();
+        Tcl_AppendResult(interp, dataline, "\n", static_cast<char*>(NULL));
+        hour = hour + stepSize;
+    }
+    return TCL_OK;
+}
+
+}  // namespace
+
+namespace tolvarInternal {
+
+// readArgument -- one argument of the command, checked.
+//
+// Given:    text    the argument as typed.
+// Returns:  ok, with the value in *pValue; malformed when text holds no number (empty,
+//           blanks, a lone sign, a word) or more than white space after the fields that
+//           hmsvalue reads; notFinite for an overflowing field, infinity or not-a-number.
+// Changes:  *pValue on ok only; leftoverFound.
+ArgumentCheck readArgument(const char* text, double* pValue)
+{
+    // hmsvalue reads blanks and a lone sign as 0 without calling its error routine.
+    const char* rest = text;
+    while (isspace(static_cast<unsigned char>(*rest)))
+        ++rest;
+    if (*rest == '+' || *rest == '-')
+        ++rest;
+    if (isBlankText(rest))
+        return ArgumentCheck::malformed;
+
+    leftoverFound = false;
+    const double value = decodeHMS(text);
+    if (leftoverFound)
+        return ArgumentCheck::malformed;
+    if (!isfinite(value))
+        return ArgumentCheck::notFinite;
+    *pValue = value;
+    return ArgumentCheck::ok;
+}
+
+// countLines -- the number of lines the step loop will make, by the same additions.
+//
+// Given:    start, end, step  hours; all finite, step > 0.
+// Returns:  ok with the count in *pCount (0 when start > end); tooManyLines as soon as
+//           the count would pass maxLines; stepTooSmall when adding step leaves a
+//           look-ahead no greater than end where it is (the loop would never end).
+// Changes:  *pCount on ok only.
+SpanCheck countLines(double start, double end, double step, long* pCount)
+{
+    long count = 0;
+    for (double lookAhead = start; lookAhead <= end; lookAhead = lookAhead + step) {
+        if (count == maxLines)
+            return SpanCheck::tooManyLines;
+        ++count;
+        if (lookAhead + step == lookAhead)
+            return SpanCheck::stepTooSmall;
+    }
+    *pCount = count;
+    return SpanCheck::ok;
+}
+
+// foldHours -- a UT or LST in hours brought into 0 to 24, both ends included.
+//
+// Given:    hours  any value.
+// Returns:  what adding 24 while below 0, then subtracting 24 while above 24, gives: a
+//           negative value ends in (0, 24] (a multiple of 24 at exactly 0), one above
+//           24 in (0, 24] (a multiple of 24 at exactly 24); 0 to 24 and not-a-number
+//           come back unchanged. In one step whatever the size: fmod is exact, and so
+//           is each addition of the loops until the last one, which is the only one that
+//           rounds and is made here too.
+// Changes:  nothing.
+double foldHours(double hours)
+{
+    if (hours < 0) {
+        const double rest = fmod(hours, hoursPerTurn);  // in (-24, 0]
+        return rest == 0 ? 0.0 : rest + hoursPerTurn;
+    }
+    if (hours > hoursPerTurn) {
+        const double rest = fmod(hours, hoursPerTurn);  // in [0, 24)
+        return rest == 0 ? hoursPerTurn : rest;
+    }
+    return hours;
+}
+
+// moonlightLevel -- the moonlight scattered towards the target, if the Moon counts.
+//
+// Given:    pTarget, pMoon  the target and the Moon at the same sidereal time; alpha
+//           the Moon's phase angle, degrees; moonElev  its elevation, degrees; zenDist
+//           the target's zenith distance, degrees.
+// Returns:  nanolamberts: 0 with the Moon at or below -6 degrees, else the model's
+//           moonlight, finite even for a target at the Moon's own place.
+// Changes:  with the Moon up, both records are left as unit vectors in the hour-angle
+//           frame.
+double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
+                      double zenDist)
+{
+    if (!(moonElev > moonCountsAbove))
+        return 0;
+    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
+    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        coordConv(pTarget, unitHourAngle);
+    if ((pMoon->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        coordConv(pMoon, unitHourAngle);
+    const double rho = radiansToDegrees(coordSeparation(pTarget, pMoon));
+    const double moonZen = degreesToZenith - moonElev;
+    return bmoonBright(alpha, rho, extinction, moonZen, zenDist);
+}
+
+// skyMagnitude -- a sky brightness in nanolamberts as V magnitudes per square arcsec.
+//
+// Given:    skyLevel  dark sky, nanolamberts (> 0); moonLevel  moonlight (>= 0).
+// Returns:  (24.2520107 - ln(skyLevel + moonLevel)) / 0.92104.
+// Changes:  nothing.
+double skyMagnitude(double skyLevel, double moonLevel)
+{
+    return (magnitudeZeroPoint - log(skyLevel + moonLevel)) / magnitudeScale;
+}
+
+}  // namespace tolvarInternal
+
+// tolvar -- command procedure of "tolvar start end step ra dec".
+//
+// Given:    argv[1..5]  start, end, step (hours from now; end inclusive, step > 0), ra
+//           (hours) and dec (degrees), each a sexagesimal number such as 12:30:45.
+// Returns:  TCL_OK with one line per look-ahead from start to end, each ending in a
+//           newline (none when start > end); TCL_ERROR with a message for a wrong number
+//           of words, an argument that is not a finite number, a step of 0 or less, or
+//           a span of more than 1000000 lines or that the step cannot advance.
+// Changes:  the working state above and the site of the coordinate engine (set to the
+//           observatory); a malformed argument changes nothing. The result is appended
+//           to interp's result.
+extern "C" TOLVAR_API int tolvar(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+{
+    pthread_mutex_lock(&commandMutex);
+    const int status = runCommand(interp, argc, argv);
+    pthread_mutex_unlock(&commandMutex);
+    return status;
+}

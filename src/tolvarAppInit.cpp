@@ -1,1 +1,24 @@
-// tolvarAppInit.cpp -- (to be written)
+// tolvarAppInit.cpp -- registers the prediction command with an interpreter; also the
+// application initialisation procedure an embedding shell hands to Tcl_Main.
+//
+// State: none.
+
+#include "tolvar.h"
+#include "tolvarInternal.h"
+
+using tolvarInternal::tclVersionNeeded;
+
+// tolvarAppInit -- register the command "tolvar" in the global namespace.
+//
+// Given:    interp  an interpreter; it may be the first thing of the library that sees
+//           this interpreter (an embedding shell), so the stubs table is set up here.
+// Returns:  TCL_OK whatever the registration gives; TCL_ERROR only when the
+//           interpreter offers no usable stubs table (a Tcl older than 8.6).
+// Changes:  the command tolvar of interp (string-based, no client data).
+extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
+{
+    if (Tcl_InitStubs(interp, tclVersionNeeded, 0) == NULL)
+        return TCL_ERROR;
+    Tcl_CreateCommand(interp, "tolvar", tolvar, NULL, NULL);
+    return TCL_OK;
+}

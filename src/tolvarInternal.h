@@ -1,0 +1,41 @@
+// tolvarInternal.h -- module-private pieces of the package modules (tolvar.cpp,
+// tolvarPackage.cpp, tolvarAppInit.cpp), declared here so that the unit tests can reach
+// them. Not installed; nothing here is exported from the shared library.
+#ifndef TOLVAR_TOLVARINTERNAL_H
+#define TOLVAR_TOLVARINTERNAL_H
+
+#include "coord.h"
+
+namespace tolvarInternal {
+
+// The oldest Tcl whose stubs table the library is compiled against; every entry point
+// that is the first to see an interpreter asks Tcl_InitStubs for it.
+inline constexpr char tclVersionNeeded[] = "8.6";
+
+// The most lines one call of the command may produce.
+inline constexpr long maxLines = 1000000;
+
+// What reading one argument of the command found.
+enum class ArgumentCheck {
+    ok,         // a number, followed by nothing but white space
+    malformed,  // no number (empty, blanks, a lone sign, a word), or text after it
+    notFinite,  // a field too large for single precision, infinity or not-a-number
+};
+
+// How a span of look-aheads stands against maxLines.
+enum class SpanCheck {
+    ok,            // at most maxLines lines (count holds the number)
+    tooManyLines,  // more than maxLines lines
+    stepTooSmall,  // adding the step leaves the look-ahead where it is
+};
+
+ArgumentCheck readArgument(const char* text, double* pValue);
+SpanCheck countLines(double start, double end, double step, long* pCount);
+double foldHours(double hours);
+double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
+                      double zenDist);
+double skyMagnitude(double skyLevel, double moonLevel);
+
+}  // namespace tolvarInternal
+
+#endif  // TOLVAR_TOLVARINTERNAL_H

@@ -1,0 +1,181 @@
+// tolvar_command_test.cpp -- the private helpers of the prediction command: the 0-to-24
+// folding of UT and LST, the span guard, the argument check, and the moonlight and
+// magnitude of the sky. None of them reads the clock.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+#include "coord.h"
+#include "radians.h"
+#include "tolvarInternal.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvarInternal;
+
+namespace {
+
+// The folding written as loops: add 24 while below 0, then take 24 while above 24.
+double foldByLoops(double hours)
+{
+    while (hours < 0)
+        hours += 24;
+    while (hours > 24)
+        hours -= 24;
+    return hours;
+}
+
+uint64_t bitsOf(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+TEST(TolvarFoldHours, SameBitsAsTheLoopsAtTheEdges)
+{
+    const double cases[] = {0.0, -0.0, 24, 48, 72, -24, -48, 23.999999999999996,
+                            24.000000000000004, -24.000000000000004, -1e-300, -1e-20,
+                            -5e-324, 1e-300, 5e-324, -23.999999999999996, 0.5, -0.5,
+                            1e5 + 0.3, -1e5 - 0.7, 72.00000000001, -72.00000000001,
+                            12345.678, -12345.678, 2400000, -2400000};
+    for (double hours : cases)
+        EXPECT_EQ(bitsOf(foldHours(hours)), bitsOf(foldByLoops(hours))) << hours;
+}
+
+TEST(TolvarFoldHours, SameBitsAsTheLoopsOverManyMagnitudes)
+{
+    // Log-uniform magnitudes from 1e-12 to 1e5 hours, both signs; the loops take up to
+    // about 4000 turns each.
+    std::mt19937_64 random(20240610);
+    std::uniform_real_distribution<double> exponent(-12, 5);
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        const double hours = (i % 2 == 0) ? magnitude : -magnitude;
+        ASSERT_EQ(bitsOf(foldHours(hours)), bitsOf(foldByLoops(hours))) << hours;
+    }
+}
+
+TEST(TolvarFoldHours, HugeValuesLandInTheDay)
+{
+    // The loops would not end here (adding 24 no longer changes the value).
+    const double cases[] = {1e15, -1e15, 3e38, -3e38, 1e300};
+    for (double hours : cases) {
+        const double folded = foldHours(hours);
+        EXPECT_GE(folded, 0) << hours;
+        EXPECT_LE(folded, 24) << hours;
+    }
+    EXPECT_EQ(foldHours(1e15), 16);  // 1e15 = 41666666666666 * 24 + 16
+    EXPECT_TRUE(std::isnan(foldHours(NAN)));
+}
+
+TEST(TolvarCountLines, CountsAsTheLoopAddsAndStopsAtTheLimit)
+{
+    struct Case {
+        double start, end, step;
+        SpanCheck check;
+        long count;
+    };
+    const double big = 9007199254740990.0;  // 2^53 - 2: steps of 1 stall at 2^53
+    const Case cases[] = {
+        {0, 2, 0.5, SpanCheck::ok, 5},
+        {3, 2, 1, SpanCheck::ok, 0},
+        {2, 2, 1, SpanCheck::ok, 1},
+        {0, 1, 0.1, SpanCheck::ok, 11},  // ten additions of 0.1 fall just short of 1
+        {0, 999999, 1, SpanCheck::ok, maxLines},
+        {0, 1000000, 1, SpanCheck::tooManyLines, 0},
+        {0, 1, 1e-30, SpanCheck::tooManyLines, 0},
+        {0, 1e300, 1e-300, SpanCheck::tooManyLines, 0},
+        {1e20, 1e20, 1, SpanCheck::stepTooSmall, 0},
+        {big, big + 10, 1, SpanCheck::stepTooSmall, 0},
+        {-1e20, 1e20, 1e15, SpanCheck::ok, 200001},
+    };
+    for (const Case& c : cases) {
+        long count = -1;
+        EXPECT_EQ(countLines(c.start, c.end, c.step, &count), c.check)
+            << c.start << " " << c.end << " " << c.step;
+        if (c.check == SpanCheck::ok) {
+            EXPECT_EQ(count, c.count) << c.start << " " << c.end << " " << c.step;
+        }
+    }
+}
+
+TEST(TolvarReadArgument, AcceptsSexagesimalNumbersOnly)
+{
+    struct Case {
+        const char* text;
+        ArgumentCheck check;
+        double value;
+    };
+    const Case cases[] = {
+        {"5:30", ArgumentCheck::ok, 5.5},
+        {"5 30", ArgumentCheck::ok, 5.5},
+        {"+5.5", ArgumentCheck::ok, 5.5},
+        {"-0:30", ArgumentCheck::ok, -0.5},
+        {"-5:23:28", ArgumentCheck::ok, -(5 + (23 + 28 / 60.0) / 60)},
+        {"12:30:45", ArgumentCheck::ok, 12 + (30 + 45 / 60.0) / 60},
+        {"  12 ", ArgumentCheck::ok, 12},
+        {"12\t", ArgumentCheck::ok, 12},
+        {"abc", ArgumentCheck::malformed, 0},
+        {"", ArgumentCheck::malformed, 0},
+        {"   ", ArgumentCheck::malformed, 0},
+        {"-", ArgumentCheck::malformed, 0},
+        {"+ ", ArgumentCheck::malformed, 0},
+        {"-\t", ArgumentCheck::malformed, 0},
+        {"12:", ArgumentCheck::malformed, 0},
+        {"12 :30", ArgumentCheck::malformed, 0},
+        {"12:30abc", ArgumentCheck::malformed, 0},
+        {"1:2:3:4", ArgumentCheck::malformed, 0},
+        {"5x", ArgumentCheck::malformed, 0},
+        {"1e39", ArgumentCheck::notFinite, 0},
+        {"-1e39", ArgumentCheck::notFinite, 0},
+    };
+    for (const Case& c : cases) {
+        double value = 1234;
+        EXPECT_EQ(readArgument(c.text, &value), c.check) << '"' << c.text << '"';
+        if (c.check == ArgumentCheck::ok) {
+            EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        } else {
+            EXPECT_EQ(value, 1234) << "changed by \"" << c.text << '"';
+        }
+    }
+}
+
+TEST(TolvarMoonlight, NoneWithTheMoonAtOrBelowSixDegreesUnder)
+{
+    COORD target, moon;
+    coordSysInit(111.5960278, 31.9566389);
+    coordSetRaDec(&target, 1.0, 0.5, 2.0);
+    coordSetRaDec(&moon, 1.1, 0.4, 2.0);
+    const double elevations[] = {-6, -10, -90, NAN};
+    for (double elevation : elevations)
+        EXPECT_EQ(moonlightLevel(&target, &moon, 30, elevation, 40), 0) << elevation;
+    EXPECT_EQ(target.flag, COORD_RIGHTA | COORD_POLAR);  // not even converted
+}
+
+TEST(TolvarMoonlight, FiniteForATargetAtTheMoonsOwnPlace)
+{
+    coordSysInit(111.5960278, 31.9566389);
+    COORD moon, target, nearby;
+    coordSetRaDec(&moon, 1.0, 0.3, 2.0);
+    coordCopy(&moon, &target);
+    coordSetRaDec(&nearby, 1.0 + 2 * twoPi / 360, 0.3, 2.0);  // two degrees of RA off
+    const double atMoon = moonlightLevel(&target, &moon, 20, 40, 50);
+    const double offMoon = moonlightLevel(&nearby, &moon, 20, 40, 50);
+    EXPECT_TRUE(std::isfinite(atMoon));
+    EXPECT_GT(atMoon, offMoon);  // still brightest at the Moon
+    EXPECT_TRUE(std::isfinite(skyMagnitude(100, atMoon)));
+    EXPECT_EQ(target.flag & (COORD_FRAME_MASK | COORD_NORMALIZED),
+              COORD_HOURANGLE | COORD_NORMALIZED);
+}
+
+TEST(TolvarSkyMagnitude, DarkSkyAtTheZenithIs22)
+{
+    // 54.0079 nanolamberts = 34.08 exp(20.7233 - 0.92104 * 22.0), by hand.
+    EXPECT_NEAR(skyMagnitude(54.0079, 0), 22.0, 5e-5);
+    // Twice the light is 2.5 log10(2) = 0.7526 magnitudes brighter.
+    EXPECT_NEAR(skyMagnitude(54.0079, 54.0079), 22.0 - 2.5 * std::log10(2.0), 1e-3);
+}
