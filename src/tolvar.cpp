@@ -430,6 +430,37 @@ double skyMagnitude(double skyLevel, double moonLevel)
     return (magnitudeZeroPoint - log(skyLevel + moonLevel)) / magnitudeScale;
 }
 
+// predictionTarget -- set the site and the target as a call of the command does, for
+// predictionLine.
+//
+// Given:    raHours  right ascension, hours; decDegrees  declination, degrees.
+// Returns:  nothing.
+// Changes:  the site of the coordinate engine and the target record.
+void predictionTarget(double raHours, double decDegrees)
+{
+    pthread_mutex_lock(&commandMutex);
+    coordSysInit(siteLongitude, siteLatitude);
+    coordSetRaDec(&appPos, hoursToRadians(raHours), degreesToRadians(decDegrees),
+                  getSTrads());
+    pthread_mutex_unlock(&commandMutex);
+}
+
+// predictionLine -- one step of the command without the interpreter: the bare
+// per-step computation and its formatting, for measuring what the command adds.
+//
+// Given:    lookAhead  hours from now; the target set by predictionTarget.
+// Returns:  the step's line (no newline), in the command's static line buffer.
+// Changes:  the working state and the target record, as one step of a call does.
+const char* predictionLine(double lookAhead)
+{
+    pthread_mutex_lock(&commandMutex);
+    hour = lookAhead;
+    computeData(hour);
+    formatLine();
+    pthread_mutex_unlock(&commandMutex);
+    return dataline;
+}
+
 }  // namespace tolvarInternal
 
 // tolvar -- command procedure of "tolvar start end step ra dec".

@@ -35,6 +35,8 @@ double foldHours(double hours);
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);
+void predictionTarget(double raHours, double decDegrees);
+const char* predictionLine(double lookAhead);
 
 }  // namespace tolvarInternal
 
