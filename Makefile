@@ -23,7 +23,7 @@ build:
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
 demo: build
-	$(CMAKE) --build $(BUILD) --target demo
+	@tclsh8.6 demo/demo.tcl $(BUILD)/libtolvar_linux.so.2.1
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
