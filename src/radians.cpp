@@ -1,1 +1,120 @@
-// radians.cpp -- (to be written)
+// radians.cpp -- folding angles into a one-turn window, and the signed difference of
+// two angles.
+//
+// Every angle of the library is a RADIANS value; a full turn (24 hours of hour angle or
+// right ascension) is twoPi. The circle constants are defined in tolvar.cpp and only
+// read here.
+//
+// State: none.
+
+#include <stdint.h>
+
+#include "radians.h"
+
+namespace {
+
+// Angles beyond this many radians either way are refused: their last bit is already
+// worth about 1e-4 rad, so no meaningful angle is left in them.
+const double largestAngle = 1e12;
+
+// Magnitude up to which radNormalize leaves the whole-turn reduction to its loops.
+const double smallAngle = 10;
+
+// When the window lies this many turns or more away from the value, whole turns are
+// shed by one multiplication before the stepping loops run; below it the loops alone
+// fold, one turn per step, as they always have for windows near zero.
+const double turnsBeforeBulkShift = 4;
+
+// True when an angle is refused: beyond +-largestAngle (a not-a-number is not refused).
+bool isRefused(RADIANS angle) {
+    return angle > largestAngle || angle < -largestAngle;
+}
+
+// Removes the whole turns of an angle, counted toward zero; the count is 64 bits wide
+// so that every accepted angle (up to 1.6e11 turns) is reduced, not only those below
+// 2^31 turns. Leaves the angle within one turn of zero, sign kept.
+RADIANS shedWholeTurns(RADIANS val) {
+    int64_t revolutions = static_cast<int64_t>(val / twoPi);
+    return val - static_cast<double>(revolutions) * twoPi;
+}
+
+// Moves val up by whole turns until it is no longer below the window's lower end
+// limit - twoPi. A distant window is approached first by one multiplication, stopping
+// a turn short, so the loop runs only a few steps whatever the distance.
+RADIANS raiseIntoWindow(RADIANS val, RADIANS limit) {
+    RADIANS lowerEnd = limit - twoPi;
+    RADIANS gap = lowerEnd - val;
+    if (gap > turnsBeforeBulkShift * twoPi) {
+        int64_t turns = static_cast<int64_t>(gap / twoPi) - 1;
+        val = val + static_cast<double>(turns) * twoPi;
+    }
+    while (val < lowerEnd) {
+        val += twoPi;
+    }
+    // The last step can round up onto limit itself (a value a hair below the lower
+    // end, such as -1e-20 for the window [0, twoPi)); limit and its lower end are the
+    // same angle, and only the lower end belongs to the window.
+    if (val >= limit) {
+        val = lowerEnd;
+    }
+    return val;
+}
+
+// Moves val down by whole turns until it is below limit, again with one multiplication
+// first for a distant window. Each step rounds monotonically, so the result never falls
+// below limit - twoPi.
+RADIANS lowerIntoWindow(RADIANS val, RADIANS limit) {
+    RADIANS excess = val - limit;
+    if (excess > turnsBeforeBulkShift * twoPi) {
+        int64_t turns = static_cast<int64_t>(excess / twoPi) - 1;
+        val = val - static_cast<double>(turns) * twoPi;
+    }
+    while (val >= limit) {
+        val -= twoPi;
+    }
+    return val;
+}
+
+}  // namespace
+
+// radNormalize -- folds an angle into the one-turn window that ends at limit.
+//
+// Given:    val    angle, radians; accepted within +-1e12 (both bounds included).
+//           limit  open upper end of the window, radians; twoPi gives [0, 2 pi) and
+//                  pi gives [-pi, pi). Accepted within +-1e12 as well.
+// Returns:  val plus or minus whole turns, in [limit - twoPi, limit): a val equal to
+//           limit comes back as limit - twoPi. A refused val, or a refused (too large
+//           or infinite) limit, gives exactly 0; a val that is not a number comes back
+//           unchanged; a limit that is not a number gives val with its whole turns
+//           removed (values of 10 or less in magnitude unchanged).
+// Changes:  nothing.
+extern "C" TOLVAR_API RADIANS radNormalize(RADIANS val, RADIANS limit) {
+    if (isRefused(val)) {
+        return 0;
+    }
+    if (val != val) {
+        return val;
+    }
+    // A window more than 1e12 away cannot be reached to the precision of a turn, and
+    // an infinite one not at all.
+    if (isRefused(limit)) {
+        return 0;
+    }
+    if (val > smallAngle || val < -smallAngle) {
+        val = shedWholeTurns(val);
+    }
+    if (limit > val) {
+        return raiseIntoWindow(val, limit);
+    }
+    return lowerIntoWindow(val, limit);
+}
+
+// radianDiff -- signed difference of two angles, folded to the nearest equivalent.
+//
+// Given:    one, two  angles, radians.
+// Returns:  one - two folded into [-pi, pi); half a turn either way gives -pi.
+//           A difference beyond +-1e12 gives 0 (see radNormalize).
+// Changes:  nothing.
+extern "C" TOLVAR_API RADIANS radianDiff(RADIANS one, RADIANS two) {
+    return radNormalize(one - two, pi);
+}
