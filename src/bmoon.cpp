@@ -16,9 +16,12 @@
 
 #include <math.h>
 
+#include "angleUnits.h"
 #include "bmoon.h"
 #include "bmoonInternal.h"
 #include "radians.h"
+
+using angleUnits::degreesToRadians;
 
 namespace bmoonInternal {
 
@@ -39,12 +42,6 @@ const double mieBreakTurns = 0.027777777777777776;
 // value at the limb: a quarter of a degree, the Moon's apparent radius at its mean
 // distance (it ranges from about 0.245 to 0.279 degree).
 const double moonDiscRadiusDegrees = 0.25;
-
-// degreesToRadians -- the one conversion used throughout: divide by 360, then scale by
-// a full turn, in that order.
-static double degreesToRadians(double degrees) {
-    return degrees / 360.0 * twoPi;
-}
 
 // exp10 -- ten to a power, always through the exponential of a non-negative argument.
 //

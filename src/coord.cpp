@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "angleUnits.h"
 #include "coord.h"
 #include "radians.h"
 
@@ -22,6 +23,10 @@
 extern "C" {
 TOLVAR_API COORD coordLongLat = {COORD_HOURANGLE | COORD_POLAR, 0, 0, 0, 0, 0, 0};
 }
+
+using angleUnits::degreesToRadians;
+using angleUnits::radiansToDegrees;
+using angleUnits::radiansToHours;
 
 namespace {
 
@@ -45,9 +50,6 @@ const int representationBits = COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED;
 const int rightAscensionBit = COORD_RIGHTA & ~COORD_HOURANGLE;
 
 int frameOf(int flag) { return flag & COORD_FRAME_MASK; }
-
-// Degrees to radians, dividing by 360 first.
-RADIANS degreesToRadians(double degrees) { return degrees / 360 * twoPi; }
 
 // Stores a position: the whole flag word is replaced, so any vector left in x, y, z
 // no longer counts as valid.
@@ -542,12 +544,6 @@ const char* dumpNumber(char* text, size_t size, int width, double value) {
     }
     return text;
 }
-
-// Hours of a time or hour angle held in radians.
-double radiansToHours(RADIANS angle) { return 24 * angle / twoPi; }
-
-// Degrees of an angle held in radians.
-double radiansToDegrees(RADIANS angle) { return 360 * angle / twoPi; }
 
 }  // namespace
 

@@ -14,9 +14,12 @@
 
 #include <cstddef>
 
+#include "angleUnits.h"
 #include "coord.h"
 #include "moon.h"
 #include "radians.h"
+
+using angleUnits::degreesToRadians;
 
 namespace {
 
@@ -71,12 +74,6 @@ const double j2000Mjd = 51544.5;
 const double elongationEpochMjd = 47891.0;
 const double elongationRate = 12.19074913;
 const double elongationAtEpoch = 38.948447;
-
-// degreesToRadians -- the one conversion used for every series constant: divide by
-// 360, then scale by a full turn, in that order.
-double degreesToRadians(double degrees) {
-    return degrees / 360.0 * twoPi;
-}
 
 // argument -- a term's argument at time t, in radians.
 double argument(const PeriodicTerm& term, double t) {

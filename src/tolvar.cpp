@@ -20,6 +20,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "angleUnits.h"
 #include "bmoon.h"
 #include "coord.h"
 #include "hmsutils.h"
@@ -65,8 +66,6 @@ const double magnitudeZeroPoint = 24.2520107;
 const double magnitudeScale = 0.92104;
 const double markAirmass = 2.15;       // lines at or above this airmass are marked "yes"
 const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
-const double hoursPerTurn = 24;        // also the length of the day in UT and LST
-const double degreesPerTurn = 360;
 const double degreesPerHalfTurn = 180;
 const double degreesToZenith = 90;
 
@@ -112,12 +111,12 @@ bool leftoverFound;
 
 pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
 
-// --- Unit conversions, in the order the formulas are written ----------------------
-
-double hoursToRadians(double hours) { return hours / hoursPerTurn * twoPi; }
-double degreesToRadians(double degrees) { return degrees / degreesPerTurn * twoPi; }
-double radiansToHours(RADIANS angle) { return angle * hoursPerTurn / twoPi; }
-double radiansToDegrees(RADIANS angle) { return angle * degreesPerTurn / twoPi; }
+using angleUnits::degreesPerTurn;
+using angleUnits::degreesToRadians;
+using angleUnits::hoursPerTurn;
+using angleUnits::hoursToRadians;
+using angleUnits::radiansToDegrees;
+using angleUnits::radiansToHours;
 
 // isBlankText -- true when text holds nothing but white space (or nothing at all).
 bool isBlankText(const char* text)

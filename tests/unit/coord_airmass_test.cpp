@@ -6,24 +6,20 @@
 #include <limits>
 
 #include "coord.h"
+#include "coordRecords.h"
 #include "radians.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const double degree = twoPi / 360;
+using coordRecords::sameBits;
+using coordRecords::degree;
+
 const double siteLongitude_deg = -111.5960278;
 const double siteLatitude_deg = 31.9566389;
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
-
-bool sameBits(const COORD& one, const COORD& two) {
-    return one.flag == two.flag && memcmp(&one.stime, &two.stime, sizeof one.stime) == 0 &&
-           memcmp(&one.a, &two.a, sizeof one.a) == 0 && memcmp(&one.b, &two.b, sizeof one.b) == 0 &&
-           memcmp(&one.x, &two.x, sizeof one.x) == 0 && memcmp(&one.y, &two.y, sizeof one.y) == 0 &&
-           memcmp(&one.z, &two.z, sizeof one.z) == 0;
-}
 
 COORD horizonRecord(double az, double alt) {
     COORD c;

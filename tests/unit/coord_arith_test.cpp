@@ -7,36 +7,19 @@
 #include <string>
 
 #include "coord.h"
+#include "coordRecords.h"
 #include "radians.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const double hour = twoPi / 24;
+using coordRecords::polarRecord;
+using coordRecords::cartesianRecord;
+using coordRecords::hour;
+
 const int representationBits = COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED;
 const double tolerance = 4.84813681109536e-9;  // a thousandth of a second of arc
-
-COORD polarRecord(int frame, double a, double b, double stime) {
-    COORD c;
-    c.flag = frame | COORD_POLAR;
-    c.stime = stime;
-    c.a = a;
-    c.b = b;
-    c.x = c.y = c.z = 0;
-    return c;
-}
-
-COORD cartesianRecord(int frame, double x, double y, double z, double stime) {
-    COORD c;
-    c.flag = frame | COORD_CARTESIAN;
-    c.stime = stime;
-    c.a = c.b = 0;
-    c.x = x;
-    c.y = y;
-    c.z = z;
-    return c;
-}
 
 // Angular distance by the haversine formula, a second method for coordSeparation.
 double haversineDistance(double a1, double b1, double a2, double b2) {

@@ -5,28 +5,15 @@
 #include <cstring>
 
 #include "coord.h"
+#include "coordRecords.h"
 #include "radians.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-COORD polarRecord(int frame, double a, double b, double stime) {
-    COORD c;
-    c.flag = frame | COORD_POLAR;
-    c.stime = stime;
-    c.a = a;
-    c.b = b;
-    c.x = c.y = c.z = 0;
-    return c;
-}
-
-bool sameBits(const COORD& one, const COORD& two) {
-    return one.flag == two.flag && memcmp(&one.stime, &two.stime, sizeof one.stime) == 0 &&
-           memcmp(&one.a, &two.a, sizeof one.a) == 0 && memcmp(&one.b, &two.b, sizeof one.b) == 0 &&
-           memcmp(&one.x, &two.x, sizeof one.x) == 0 && memcmp(&one.y, &two.y, sizeof one.y) == 0 &&
-           memcmp(&one.z, &two.z, sizeof one.z) == 0;
-}
+using coordRecords::sameBits;
+using coordRecords::polarRecord;
 
 // The place at standard coordinates (eta, chi) from a centre, as a second method: it
 // lies at distance atan(sqrt(eta^2 + chi^2)) from the centre, in the direction that

@@ -6,31 +6,17 @@
 #include <cstring>
 
 #include "coord.h"
+#include "coordRecords.h"
 #include "radians.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const double hour = twoPi / 24;
+using coordRecords::sameBits;
+using coordRecords::cartesianRecord;
+using coordRecords::hour;
 
-bool sameBits(const COORD& one, const COORD& two) {
-    return one.flag == two.flag && memcmp(&one.stime, &two.stime, sizeof one.stime) == 0 &&
-           memcmp(&one.a, &two.a, sizeof one.a) == 0 && memcmp(&one.b, &two.b, sizeof one.b) == 0 &&
-           memcmp(&one.x, &two.x, sizeof one.x) == 0 && memcmp(&one.y, &two.y, sizeof one.y) == 0 &&
-           memcmp(&one.z, &two.z, sizeof one.z) == 0;
-}
-
-COORD cartesianRecord(int frame, double x, double y, double z, double stime) {
-    COORD c;
-    c.flag = frame | COORD_CARTESIAN;
-    c.stime = stime;
-    c.a = c.b = 0;
-    c.x = x;
-    c.y = y;
-    c.z = z;
-    return c;
-}
 
 // One direction in all three frames, worked out with the spherical triangle of pole,
 // zenith and target rather than with the engine's rotations.

@@ -5,11 +5,16 @@
 #include <cstring>
 
 #include "coord.h"
+#include "coordRecords.h"
 #include "radians.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using coordRecords::sameBits;
+using coordRecords::hour;
+using coordRecords::degree;
 
 // The site as the library holds it when loaded, taken during static initialisation,
 // before any test can have called coordSysInit.
@@ -17,8 +22,6 @@ const COORD siteAtLoad = coordLongLat;
 const RADIANS latitudeAtLoad = coordSysLat();
 const RADIANS longitudeAtLoad = coordSysLong();
 
-const double hour = twoPi / 24;
-const double degree = twoPi / 360;
 
 // A record with every field set to something recognisable.
 COORD filledRecord() {
@@ -31,14 +34,6 @@ COORD filledRecord() {
     c.y = 0.4;
     c.z = 0.5;
     return c;
-}
-
-// Field by field, bit for bit (the padding after flag is not compared).
-bool sameBits(const COORD& one, const COORD& two) {
-    return one.flag == two.flag && memcmp(&one.stime, &two.stime, sizeof one.stime) == 0 &&
-           memcmp(&one.a, &two.a, sizeof one.a) == 0 && memcmp(&one.b, &two.b, sizeof one.b) == 0 &&
-           memcmp(&one.x, &two.x, sizeof one.x) == 0 && memcmp(&one.y, &two.y, sizeof one.y) == 0 &&
-           memcmp(&one.z, &two.z, sizeof one.z) == 0;
 }
 
 }  // namespace
