@@ -14,6 +14,7 @@
 // interpreters on different threads take turns and a table never mixes two calls.
 
 #include <ctype.h>
+#include <charconv>
 #include <float.h>
 #include <math.h>
 #include <pthread.h>
@@ -77,7 +78,9 @@ const size_t timeTextSize = 1 + (DBL_MAX_10_EXP + 1) + 3 + 1;
 // One line: four time texts and the other fields, which never take 64 characters.
 const size_t datalineSize = 4 * timeTextSize + 64;
 
-const char lineFormat[] = "%6s %6s %6s %6s %8.4lf %6.2lf %6.2lf %s %6.1f  %2.0f  %4.2f";
+// The line is what "%6s %6s %6s %6s %8.4lf %6.2lf %6.2lf %s %6.1f  %2.0f  %4.2f" gives
+// for look-ahead, UT, LST, HA, airmass, zenith distance, azimuth, mark, sky brightness,
+// Moon elevation and fraction; formatLine writes the same characters field by field.
 const char* const argumentNames[] = {"start", "end", "step", "ra", "dec"};
 
 // --- Working state of the command, kept from one call to the next -------------------
@@ -213,6 +216,28 @@ void computeData(double lookAhead)
     skyBright = skyMagnitude(skyLevel, moonLevel);
 }
 
+// LineWriter -- the free part of a text buffer being filled from the front.
+struct LineWriter {
+    char* next;        // where the next character goes
+    const char* last;  // the place of the terminating zero: nothing is written past it
+};
+
+// putText -- text right-aligned in a field, as "%*s" writes it.
+//
+// Given:    w  the writer; text  zero-terminated; width  the least field width (0:
+//           the text as it is).
+// Returns:  nothing.
+// Changes:  w's buffer and position; the text is cut at the buffer's end.
+void putText(LineWriter& w, const char* text, size_t width = 0)
+{
+    const size_t length = strlen(text);
+    for (size_t pad = length; pad < width && w.next < w.last; ++pad)
+        *w.next++ = ' ';
+    for (size_t i = 0; i < length && w.next < w.last; ++i)
+        *w.next++ = text[i];
+    *w.next = '\0';
+}
+
 // formatLine -- the line of the current step into dataline.
 //
 // Given:    the working state after computeData.
@@ -224,8 +249,32 @@ void formatLine()
     snprintf(cstp, sizeof cstp, "%s", xhm(utime));
     snprintf(cut, sizeof cut, "%s", xhm(stime));
     snprintf(cha, sizeof cha, "%s", xhm(ha));
-    snprintf(dataline, sizeof dataline, lineFormat, cst, cstp, cut, cha, airmass, zenDist,
-             azimuth, airmassMark(airmass), skyBright, moonElev, moonPhasePrcnt);
+
+    // Each number is one fixed conversion: formatting costs more than the astronomy of
+    // a step, and a direct conversion gives printf's characters at a fraction of its cost.
+    LineWriter w = {dataline, dataline + sizeof dataline - 1};
+    char number[fixedTextSize];
+    putText(w, cst, 6);
+    putText(w, " ");
+    putText(w, cstp, 6);
+    putText(w, " ");
+    putText(w, cut, 6);
+    putText(w, " ");
+    putText(w, cha, 6);
+    putText(w, " ");
+    putText(w, formatFixed(number, sizeof number, airmass, 8, 4));
+    putText(w, " ");
+    putText(w, formatFixed(number, sizeof number, zenDist, 6, 2));
+    putText(w, " ");
+    putText(w, formatFixed(number, sizeof number, azimuth, 6, 2));
+    putText(w, " ");
+    putText(w, airmassMark(airmass));
+    putText(w, " ");
+    putText(w, formatFixed(number, sizeof number, skyBright, 6, 1));
+    putText(w, "  ");
+    putText(w, formatFixed(number, sizeof number, moonElev, 2, 0));
+    putText(w, "  ");
+    putText(w, formatFixed(number, sizeof number, moonPhasePrcnt, 4, 2));
 }
 
 // decodeArguments -- the five arguments, all checked before any is stored.
@@ -427,6 +476,30 @@ double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonEle
 double skyMagnitude(double skyLevel, double moonLevel)
 {
     return (magnitudeZeroPoint - log(skyLevel + moonLevel)) / magnitudeScale;
+}
+
+// formatFixed -- a double as printf's "%W.Pf" writes it.
+//
+// Given:    out, size  the caller's buffer (fixedTextSize holds any double at the
+//           precisions of the line); value  any double; width  the least field width;
+//           precision  digits after the point, 0 to 17.
+// Returns:  out, holding the value in fixed notation rounded to nearest (ties to even,
+//           as printf rounds in the default mode), "-" for a negative value or negative
+//           zero, "inf" or "nan" with their sign, right-aligned in width.
+// Changes:  out; the text is cut at size - 1 characters.
+const char* formatFixed(char* out, size_t size, double value, int width, int precision)
+{
+    char digits[fixedTextSize];
+    const std::to_chars_result converted = std::to_chars(
+        digits, digits + sizeof digits - 1, value, std::chars_format::fixed, precision);
+    if (converted.ec != std::errc()) {
+        snprintf(out, size, "%*.*f", width, precision, value);
+        return out;
+    }
+    *converted.ptr = '\0';
+    LineWriter w = {out, out + size - 1};
+    putText(w, digits, static_cast<size_t>(width));
+    return out;
 }
 
 // predictionTarget -- set the site and the target as a call of the command does, for

@@ -4,6 +4,8 @@
 #ifndef TOLVAR_TOLVARINTERNAL_H
 #define TOLVAR_TOLVARINTERNAL_H
 
+#include <cstddef>
+
 #include "coord.h"
 
 namespace tolvarInternal {
@@ -32,6 +34,11 @@ enum class SpanCheck {
 ArgumentCheck readArgument(const char* text, double* pValue);
 SpanCheck countLines(double start, double end, double step, long* pCount);
 double foldHours(double hours);
+
+// Room for any double in fixed notation with up to 17 decimals: a sign, 309 digits
+// before the point, the point, the decimals and the terminator.
+inline constexpr size_t fixedTextSize = 1 + 309 + 1 + 17 + 1;
+const char* formatFixed(char* out, size_t size, double value, int width, int precision);
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);

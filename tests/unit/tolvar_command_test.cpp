@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "coord.h"
 #include "radians.h"
@@ -178,4 +180,77 @@ TEST(TolvarSkyMagnitude, DarkSkyAtTheZenithIs22)
     EXPECT_NEAR(skyMagnitude(54.0079, 0), 22.0, 5e-5);
     // Twice the light is 2.5 log10(2) = 0.7526 magnitudes brighter.
     EXPECT_NEAR(skyMagnitude(54.0079, 54.0079), 22.0 - 2.5 * std::log10(2.0), 1e-3);
+}
+
+namespace {
+
+// The fixed conversions of the output line: field width and decimals.
+struct FixedField { int width; int precision; };
+const FixedField lineFields[] = {{8, 4}, {6, 2}, {6, 1}, {2, 0}, {4, 2}};
+
+// What printf writes for one fixed conversion.
+std::string printfFixed(double value, int width, int precision)
+{
+    char text[fixedTextSize + 8];
+    snprintf(text, sizeof text, "%*.*f", width, precision, value);
+    return text;
+}
+
+std::string fastFixed(double value, int width, int precision)
+{
+    char text[fixedTextSize];
+    return formatFixed(text, sizeof text, value, width, precision);
+}
+
+}  // namespace
+
+TEST(TolvarFormatFixed, SameTextAsPrintfAtTheEdges)
+{
+    // Exact halves round to even in printf's default mode; negative zero and small
+    // negatives keep their "-"; the largest doubles need every digit.
+    const double cases[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.375, -0.125,
+                            0.25, 0.05, 0.15, 0.45, 99.9, 99.99995, 1.23456, 35.9,
+                            120.3456, 21.53, -12.3, 0.42, -0.004, -0.04, -0.4, 9.5, 10.5,
+                            359.995, 1e15, -1e15, 1e300, -1.7976931348623157e308,
+                            4.9e-324, std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (const FixedField& f : lineFields)
+        for (double value : cases)
+            EXPECT_EQ(fastFixed(value, f.width, f.precision),
+                      printfFixed(value, f.width, f.precision))
+                << value << " %" << f.width << "." << f.precision << "f";
+}
+
+TEST(TolvarFormatFixed, SameTextAsPrintfOverManyValues)
+{
+    // Values over the ranges the line holds and far beyond, and exact ties built from
+    // small binary fractions, which are where two roundings could disagree.
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> span(-400.0, 400.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::uniform_int_distribution<long> whole(-100000, 100000);
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 10; ++i) {
+        const double values[] = {span(random), std::ldexp(span(random), exponent(random)),
+                                 static_cast<double>(whole(random)) / 1024.0};
+        for (double value : values)
+            for (const FixedField& f : lineFields)
+                if (fastFixed(value, f.width, f.precision) !=
+                    printfFixed(value, f.width, f.precision)) {
+                    ++mismatches;
+                    ADD_FAILURE() << std::hexfloat << value << " %" << f.width << "."
+                                  << f.precision << "f";
+                }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(TolvarFormatFixed, CutsAtTheBufferEnd)
+{
+    char text[8];
+    memset(text, 'x', sizeof text);
+    formatFixed(text, 5, 123456.789, 8, 4);
+    EXPECT_STREQ(text, "1234");
+    EXPECT_EQ(text[5], 'x');
 }
