@@ -3,7 +3,7 @@
 // The moonless sky brightens toward the horizon with the airmass; moonlight scattered in
 // the atmosphere adds a term that depends on the Moon's phase, its angular distance from
 // the line of sight (Rayleigh scattering plus a Mie aureole) and the extinction along
-// both paths. The model and its constants are those of Krisciunas and Schaefer (1991).
+// both paths. The constants are the model's own, each stated where it is defined.
 // Brightnesses are in nanolamberts, angles in degrees.
 //
 // State: none. Every routine is a pure function of its arguments; the only shared value
@@ -37,11 +37,12 @@ const double mieInverseSquare = 18886.27996;
 // The aureole changes form at a separation of 10 degrees (one 36th of a turn).
 const double mieBreakTurns = 0.027777777777777776;
 
-// The inverse-square aureole has no finite value at the Moon itself. Inside the Moon's
-// disc the line of sight meets the Moon, not the sky, so the aureole is held at its
-// value at the limb: a quarter of a degree, the Moon's apparent radius at its mean
-// distance (it ranges from about 0.245 to 0.279 degree).
-const double moonDiscRadiusDegrees = 0.25;
+// The inverse-square aureole has no finite value at the Moon itself. Separations below
+// a thousandth of a second of arc, which the coordinate engine already counts as the
+// same direction, take the aureole's value at that distance: the term stays finite and
+// continuous, and every separation the engine can tell from the Moon's own keeps the
+// model's value.
+const double sameDirectionDegrees = 1.0 / 3600000;
 
 // exp10 -- ten to a power, always through the exponential of a non-negative argument.
 //
@@ -76,9 +77,9 @@ static double mieAureole(double rho) {
         return exp10(mieLog - mieSlopePerRadian * rho);
     }
     double distance = fabs(rho);
-    double limb = degreesToRadians(moonDiscRadiusDegrees);
-    if (distance < limb) {
-        distance = limb;
+    double nearest = degreesToRadians(sameDirectionDegrees);
+    if (distance < nearest) {
+        distance = nearest;
     }
     return mieInverseSquare / (distance * distance);
 }
@@ -93,11 +94,11 @@ static double mieAureole(double rho) {
 //           aureole at the absolute value, so 180 and 190 degrees take the
 //           inverse-square form.
 // Returns:  10^5.36 (1.06 + cos^2 rho) plus 10^(6.15 - rho/40deg) beyond 10 degrees,
-//           or plus 6.2e7 / rho^2 (rho in degrees) otherwise. Inside the Moon's disc,
-//           below 0.25 degree (and so at 0, at whole turns, at 1e-300 degrees and at
-//           separations too large to fold, which fold to 0), the inverse-square term is
-//           held at its limb value, 6.2e7 / 0.0625: the result stays finite, about
-//           9.925e8. A NaN separation gives NaN.
+//           or plus 6.2e7 / rho^2 (rho in degrees) otherwise. Closer than a
+//           thousandth of a second of arc (and so at 0, at whole turns, at 1e-300
+//           degrees and at separations too large to fold, which fold to 0) the
+//           inverse-square term is held at its value there, 6.2e7 / (1/3600000)^2: the
+//           result stays finite, about 8.03e20. A NaN separation gives NaN.
 // Changes:  nothing.
 double bmoonScatter(double separation) {
     double rho = radNormalize(degreesToRadians(fabs(separation)), pi);

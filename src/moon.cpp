@@ -1,12 +1,11 @@
 // moon.cpp -- a low-precision lunar ephemeris.
 //
-// The Moon's ecliptic longitude, ecliptic latitude and horizontal parallax come from
-// the low-precision series of The Astronomical Almanac: a constant, a secular term and
-// a few periodic terms in Julian centuries from J2000.0, good to about 0.3 degree in
-// longitude, 0.2 degree in latitude and 0.003 degree in parallax between 1900 and
-// 2100. From them: the semi-diameter and distance, the geocentric and topocentric
-// place as right-ascension records carrying the distance in Earth radii, and a signed
-// phase angle from the Moon's mean elongation.
+// The Moon's ecliptic longitude, ecliptic latitude and horizontal parallax come from a
+// low-precision series: a constant, a secular term and a few periodic terms in Julian
+// centuries from J2000.0, good to about 0.3 degree in longitude, 0.2 degree in latitude
+// and 0.003 degree in parallax between 1900 and 2100. From them: the semi-diameter and
+// distance, the geocentric and topocentric place as right-ascension records carrying
+// the distance in Earth radii, and a signed phase angle from the Moon's mean elongation.
 //
 // State: none. moonTopoCoord reads the site latitude of the coordinate engine.
 

@@ -61,7 +61,7 @@ const double siteLatitude = 31.9566389;    // degrees north
 const double extinction = 0.132;           // V magnitudes per airmass
 const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per square arcsec
 // Surface brightness B in nanolamberts against V magnitudes per square arc second,
-// B = 34.08 exp(20.7233 - 0.92104 V) (Krisciunas and Schaefer); 24.2520107 is
+// B = 34.08 exp(20.7233 - 0.92104 V), the relation the sky model rests on; 24.2520107 is
 // 20.7233 + ln 34.08.
 const double magnitudeZeroPoint = 24.2520107;
 const double magnitudeScale = 0.92104;

@@ -328,8 +328,8 @@ def scatter(rho_degrees):
     if rho > TWO_PI * 0.027777777777777776:
         mie = exp10(6.15 - 1.43239 * rho)
     else:
-        # inside the Moon's disc (a quarter of a degree) the aureole keeps its limb value
-        distance = max(abs(rho), deg2rad(0.25))
+        # closer than a thousandth of an arc second the aureole keeps its value there
+        distance = max(abs(rho), deg2rad(1 / 3600000))
         mie = 18886.27996 / (distance * distance)
     return rayleigh + mie
 

@@ -1,8 +1,8 @@
 // bmoon_test.cpp -- the sky-brightness model: its building blocks and the three
 // exported routines.
 //
-// Expected values were worked out once from the model's formulas with a separate
-// Python script (double precision, same constants) and checked by hand where noted;
+// Expected values were worked out once from the model's formulas by a second, separate
+// computation (double precision, same constants) and checked by hand where noted;
 // relative tolerances of 1e-12 leave room only for a different rounding order.
 #include <cmath>
 
@@ -15,9 +15,10 @@ namespace {
 
 const double relTol = 1e-12;
 
-// The Moon's disc is taken as 0.25 degree in radius: the aureole at the limb is
-// 6.2e7 / 0.25^2 per square degree, plus the Rayleigh term 10^5.36 (1.06 + 1).
-const double scatterOnTheMoon = 992471915.2290709;
+// At the Moon itself the aureole is held at its value a thousandth of an arc second
+// away, 6.2e7 / (1/3600000)^2 per square degree; the Rayleigh term 10^5.36 (1.06 + 1)
+// is lost in its rounding.
+const double scatterOnTheMoon = 8.035199971590073e+20;
 
 void expectRelNear(double actual, double expected, double rel, double arg) {
     EXPECT_NEAR(actual, expected, rel * fabs(expected)) << "argument " << arg;
@@ -88,7 +89,9 @@ TEST(BmoonScatter, RayleighPlusAureole) {
         {179.999, 471963.4087811964},     // aureole 44.7
         {180, 473832.31671031006},        // folds to -180: aureole 6.2e7 / 180^2 = 1914
         {190, 467156.2539690621},         // folds to -170: aureole 6.2e7 / 170^2 = 2145
-        {0.25, 992471910.86761},          // the limb of the Moon's disc
+        {0.25, 992471910.86761},          // aureole 6.2e7 / 0.0625
+        {0.1, 6200471896.117387},         // aureole 6.2e9: close to the Moon, no cap
+        {359.9, 6200471896.117387},       // folds to -0.1 degree
     };
     for (const Case& c : cases) {
         expectRelNear(bmoonInternal::bmoonScatter(c.separation), c.scatter, relTol,
@@ -110,19 +113,20 @@ TEST(BmoonScatter, NegativeSeparationActsAsItsAbsoluteValue) {
     }
 }
 
-TEST(BmoonScatter, InsideTheMoonsDiscHoldsTheLimbValue) {
+TEST(BmoonScatter, AtTheMoonItselfHoldsTheValueAMilliarcsecondAway) {
     // Zero, whole turns and separations that fold to almost nothing: finite, with the
-    // aureole held at its value at 0.25 degree.
-    const double separations[] = {0, 1e-300, -1e-300, 4.9e-324, 1e-9, 0.1, 0.2499, 360, 720,
-                                  3600, -360, 359.9};
+    // aureole held at its value a thousandth of an arc second away.
+    const double separations[] = {0, 1e-300, -1e-300, 4.9e-324, 1e-9, 2.7e-7, 360, 720,
+                                  3600, -360};
     for (double s : separations) {
         double value = bmoonInternal::bmoonScatter(s);
         EXPECT_TRUE(std::isfinite(value)) << s;
         expectRelNear(value, scatterOnTheMoon, 1e-8, s);
     }
-    // Continuous at the limb.
-    expectRelNear(bmoonInternal::bmoonScatter(0.2500001), bmoonInternal::bmoonScatter(0.25),
-                  2e-6, 0.2500001);
+    // Continuous where the hold ends, and the model's own value beyond it.
+    const double edge = 1.0 / 3600000;
+    expectRelNear(bmoonInternal::bmoonScatter(edge * (1 + 1e-9)), scatterOnTheMoon, 1e-8, edge);
+    expectRelNear(bmoonInternal::bmoonScatter(2 * edge), scatterOnTheMoon / 4, 1e-8, 2 * edge);
 }
 
 TEST(BmoonAirmass, ZenithToHorizon) {
@@ -165,7 +169,7 @@ TEST(BmoonBright, ScatteredMoonlight) {
         {90, 20, 0.132, 50, 40, 284.71527160432504},
         {120, 90, 0.2, 10, 70, 59.95286190573027},
         {-120, 90, 0.2, 10, 70, 59.95286190573027},
-        {0, 0, 0.132, 30, 30, 3270877.545877249},   // line of sight on the Moon
+        {0, 0, 0.132, 30, 30, 2.6481510217486945e+18},  // line of sight on the Moon
     };
     for (const Case& c : cases) {
         expectRelNear(bmoonBright(c.alpha, c.rho, c.k, c.zmoon, c.zsky), c.brightness, relTol,

@@ -1,8 +1,8 @@
 // moon_test.cpp -- the lunar ephemeris: the series, the geocentric and topocentric
 // records and the phase.
 //
-// Series values were worked out once from the series with a separate Python script (in
-// double precision, same constants); the T = 0 longitude was also summed by hand. The
+// Series values were worked out once from the series by a second, separate computation
+// (in double precision, same constants); the T = 0 longitude was also summed by hand. The
 // accuracy check compares with a published ephemeris and with an independent lunar
 // theory, within the series' stated accuracy.
 #include <cmath>
