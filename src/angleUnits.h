@@ -14,6 +14,11 @@ namespace angleUnits {
 inline constexpr double degreesPerTurn = 360;
 inline constexpr double hoursPerTurn = 24;
 
+// Folding loops step one turn at a time, each step rounding as it goes; an angle this
+// many turns or more from its window first sheds whole turns in one multiplication, so
+// that no argument makes a fold slow.
+inline constexpr double foldingLoopTurns = 1024;
+
 // degreesToRadians -- an angle in degrees as radians.
 inline RADIANS degreesToRadians(double degrees) { return degrees / degreesPerTurn * twoPi; }
 

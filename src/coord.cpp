@@ -25,6 +25,7 @@ TOLVAR_API COORD coordLongLat = {COORD_HOURANGLE | COORD_POLAR, 0, 0, 0, 0, 0, 0
 }
 
 using angleUnits::degreesToRadians;
+using angleUnits::foldingLoopTurns;
 using angleUnits::radiansToDegrees;
 using angleUnits::radiansToHours;
 
@@ -459,15 +460,15 @@ RADIANS equalityTolerance() { return twoPi * 7.71604938271605e-10; }
 
 // Folds an angle by whole turns into the closed window [high - twoPi, high]: one turn
 // off while above high, then one turn on while below high - twoPi, so both ends stay
-// as they are. An angle more than four turns out first loses its whole turns in one
-// exact step, so the loops run a few times at most; one that is not finite is left
-// as it is.
+// as they are. An angle foldingLoopTurns or more out first loses its whole turns in one
+// exact step (a whole number of turns then gives +0), so the loops never run long; one
+// that is not finite is left as it is.
 RADIANS foldIntoClosedTurn(RADIANS angle, RADIANS high) {
     if (angle - angle != 0) {
         return angle;
     }
-    if (angle > 4 * twoPi || angle < -4 * twoPi) {
-        angle = fmod(angle, twoPi);
+    if (angle > foldingLoopTurns * twoPi || angle < -foldingLoopTurns * twoPi) {
+        angle = fmod(angle, twoPi) + 0.0;
     }
     while (angle > high) {
         angle -= twoPi;
@@ -810,9 +811,10 @@ RADIANS coordMass2Alt(double airmass) {
 // coordDecAltSolve -- the western hour angle at which declination dec stands at
 // altitude alt for the site. Stores it in *pHa, in [0, pi], and returns 0; returns -1
 // and leaves *pHa alone when no hour angle reaches that altitude, at a celestial pole
-// (where the hour angle has no meaning), or when the site is not configured.
+// (declination exactly +-90 degrees, where the hour angle has no meaning), or when the
+// site is not configured.
 STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
-    if (dec >= piOverTwo || dec <= -piOverTwo) {
+    if (dec == piOverTwo || dec == -piOverTwo) {
         return -1;
     }
     double sinz, cosz;
@@ -887,11 +889,13 @@ extern "C" TOLVAR_API STATUS coordMassPredict(COORD* pCoord, double airmass) {
 //           the sky, 2 pi - q in the eastern half (azimuth 0 to pi), 0 and pi where
 //           the cosine reaches +1 and -1 (on the meridian). Within half a degree of
 //           the zenith the azimuth plus pi, less 2 pi above 2 pi.
-//           Two places have no angle: at a celestial pole (declination +-90 degrees)
-//           the direction to the pole is undefined, and the value is its limit along
-//           the meridian toward the zenith, pi (pole below the target, zenith above);
-//           at the nadir (altitude -90 degrees) every great circle leads to the
-//           zenith, and the one through the pole is taken, giving 0.
+//           Two places have no angle: at a celestial pole (declination exactly +-90
+//           degrees) the direction to the pole is undefined, and the value is its
+//           limit along the meridian toward the zenith: pi at the north pole (the pole
+//           behind the target, the zenith ahead), 0 at the south pole (where the way
+//           north along the hour circle leads toward the zenith); at the nadir
+//           (altitude -90 degrees) every great circle leads to the zenith, and the one
+//           through the pole is taken, giving 0.
 // Changes:  nothing; works on a copy.
 extern "C" TOLVAR_API RADIANS coordZenAngle(COORD* pCoord) {
     COORD tmp;
@@ -906,8 +910,11 @@ extern "C" TOLVAR_API RADIANS coordZenAngle(COORD* pCoord) {
         }
         return result;
     }
-    if (dec >= piOverTwo || dec <= -piOverTwo) {
+    if (dec == piOverTwo) {
         return pi;
+    }
+    if (dec == -piOverTwo) {
+        return 0;
     }
     if (alt <= -piOverTwo) {
         return 0;

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include "angleUnits.h"
 #include "radians.h"
 
 namespace {
@@ -20,10 +21,10 @@ const double largestAngle = 1e12;
 // Magnitude up to which radNormalize leaves the whole-turn reduction to its loops.
 const double smallAngle = 10;
 
-// When the window lies this many turns or more away from the value, whole turns are
-// shed by one multiplication before the stepping loops run; below it the loops alone
-// fold, one turn per step, as they always have for windows near zero.
-const double turnsBeforeBulkShift = 4;
+// When the window lies foldingLoopTurns or more away from the value, whole turns are
+// shed by one multiplication before the stepping loops run; nearer, the loops alone
+// fold, one turn per step, rounding at every step as they always have.
+using angleUnits::foldingLoopTurns;
 
 // True when an angle is refused: beyond +-largestAngle (a not-a-number is not refused).
 bool isRefused(RADIANS angle) {
@@ -44,7 +45,7 @@ RADIANS shedWholeTurns(RADIANS val) {
 RADIANS raiseIntoWindow(RADIANS val, RADIANS limit) {
     RADIANS lowerEnd = limit - twoPi;
     RADIANS gap = lowerEnd - val;
-    if (gap > turnsBeforeBulkShift * twoPi) {
+    if (gap > foldingLoopTurns * twoPi) {
         int64_t turns = static_cast<int64_t>(gap / twoPi) - 1;
         val = val + static_cast<double>(turns) * twoPi;
     }
@@ -65,7 +66,7 @@ RADIANS raiseIntoWindow(RADIANS val, RADIANS limit) {
 // below limit - twoPi.
 RADIANS lowerIntoWindow(RADIANS val, RADIANS limit) {
     RADIANS excess = val - limit;
-    if (excess > turnsBeforeBulkShift * twoPi) {
+    if (excess > foldingLoopTurns * twoPi) {
         int64_t turns = static_cast<int64_t>(excess / twoPi) - 1;
         val = val - static_cast<double>(turns) * twoPi;
     }

@@ -236,20 +236,53 @@ TEST_F(CoordAirmassTest, ZenAngleUsesTheAzimuthNearTheZenith) {
     }
 }
 
-// A celestial pole and the nadir have no parallactic angle; the routine gives pi at a
-// pole (its limit along the meridian toward the zenith) and 0 at the nadir.
+// A celestial pole and the nadir have no parallactic angle; the routine gives the limit
+// along the meridian toward the zenith at a pole (pi at the north pole, 0 at the south
+// pole, which the formula approaches just off the pole) and 0 at the nadir.
 TEST_F(CoordAirmassTest, ZenAngleAtThePolesAndTheNadir) {
+    COORD nearNorth = hourAngleRecord(0, piOverTwo - 1e-6, 0);
+    COORD nearSouth = hourAngleRecord(0, -piOverTwo + 1e-6, 0);
+    EXPECT_NEAR(coordZenAngle(&nearNorth), pi, 1e-4);
+    EXPECT_NEAR(coordZenAngle(&nearSouth), 0, 1e-4);
     const double hourAngles[] = {0, 1, -2, 3};
     for (double ha : hourAngles) {
         COORD north = hourAngleRecord(ha, piOverTwo, 0);
         EXPECT_EQ(coordZenAngle(&north), pi) << ha;
         COORD south = hourAngleRecord(ha, -piOverTwo, 0);
-        EXPECT_EQ(coordZenAngle(&south), pi) << ha;
+        EXPECT_EQ(coordZenAngle(&south), 0.0) << ha;
     }
     const double azimuths[] = {0, 1, 4};
     for (double az : azimuths) {
         COORD nadir = horizonRecord(az, -piOverTwo);
         EXPECT_EQ(coordZenAngle(&nadir), 0.0) << az;
+    }
+}
+
+TEST_F(CoordAirmassTest, TimeAdvanceFoldsTheSiderealTimeTurnByTurn) {
+    // One turn off while above 2 pi, one on while below 0: whole turns land on 2 pi
+    // from above and on +0 from below, and each step rounds as the loops do.
+    struct Case { double stime, expected; };
+    const Case cases[] = {{5 * twoPi, twoPi}, {-5 * twoPi, 0}, {twoPi, twoPi}, {-twoPi, 0}};
+    COORD rate = hourAngleRecord(0, 0, 0);
+    for (const Case& c : cases) {
+        COORD p = hourAngleRecord(0.3, 0.2, c.stime);
+        COORD result;
+        coordTimeAdv(&p, 0, &rate, &result);
+        EXPECT_EQ(result.stime, c.expected) << c.stime;
+        EXPECT_FALSE(std::signbit(result.stime)) << c.stime;
+    }
+    const double starts[] = {15.263118249171477, -40.5, 3.0};
+    const double intervals[] = {89.860240578528845, 1000.25, -777.125};
+    for (double start : starts) {
+        for (double interval : intervals) {
+            double byLoops = start + interval * meanSiderealRate;
+            while (byLoops > twoPi) byLoops -= twoPi;
+            while (byLoops < 0) byLoops += twoPi;
+            COORD p = hourAngleRecord(0.3, 0.2, start);
+            COORD result;
+            coordTimeAdv(&p, interval, &rate, &result);
+            EXPECT_EQ(result.stime, byLoops) << start << " " << interval;
+        }
     }
 }
 

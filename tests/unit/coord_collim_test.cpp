@@ -155,6 +155,19 @@ TEST(CoordCollim, IsUndoneByXYDiffAndUnCollim) {
 
 // With no offset along a the position is simply lowered by yRads itself, and this path
 // never fails, even at the pole.
+TEST(CoordUnCollim, FoldsTheDifferenceIntoHalfTurns) {
+    // A position just below a full turn whose centre lies past it: the centre's a is
+    // folded once to about 0.041, and the difference, after minus before, comes back
+    // as the small positive step (about 0.05098), not as a turn less.
+    COORD pos = polarRecord(COORD_HOURANGLE, twoPi - 0.01, 0.2, 0);
+    COORD diff;
+    coordUnCollim(&pos, -0.05, 0.0, &diff);
+    EXPECT_NEAR(pos.a, 0.040975, 1e-5);
+    EXPECT_NEAR(diff.a, 0.050975, 1e-5);
+    EXPECT_GE(diff.a, -pi);
+    EXPECT_LE(diff.a, pi);
+}
+
 TEST(CoordUnCollim, WithXZeroLowersBByYItself) {
     COORD pos = polarRecord(COORD_RIGHTA, 2, 0.5, 1);
     COORD diff;

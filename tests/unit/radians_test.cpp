@@ -42,7 +42,45 @@ bool sameDouble(double one, double two) {
     return memcmp(&one, &two, sizeof one) == 0;
 }
 
+// The folding written out step by step: reject beyond 1e12, shed whole turns counted in
+// 32 bits for magnitudes above 10, then one loop toward the window.
+double radNormalizeByLoops(double val, double limit) {
+    if (val > 1e12 || val < -1e12) {
+        return 0;
+    }
+    if (val > 10 || val < -10) {
+        int32_t revolutions = static_cast<int32_t>(val / twoPi);
+        val = val - revolutions * twoPi;
+    }
+    if (limit > val) {
+        while (val < limit - twoPi) {
+            val += twoPi;
+        }
+        return val;
+    }
+    while (val >= limit) {
+        val -= twoPi;
+    }
+    return val;
+}
+
 }  // namespace
+
+TEST(RadNormalize, SameBitsAsTheLoopsForWindowsWithinAThousandTurns) {
+    // Values whose turns fit a 32-bit count, windows up to about 1000 turns from zero:
+    // every step rounds as the loops round. (A result the loops would leave exactly on
+    // limit is the one place the window's open end wins; the values here avoid it.)
+    std::srand(20261222);
+    for (int i = 0; i < 200000; ++i) {
+        double val = (std::rand() / double(RAND_MAX) - 0.5) * 2e6;
+        double limit = (std::rand() / double(RAND_MAX) - 0.5) * 12000;
+        double byLoops = radNormalizeByLoops(val, limit);
+        if (byLoops == limit) {
+            continue;
+        }
+        ASSERT_TRUE(sameDouble(radNormalize(val, limit), byLoops)) << val << " " << limit;
+    }
+}
 
 TEST(RadNormalize, FoldsTheEdgeCasesExactly) {
     struct Case {
