@@ -174,12 +174,6 @@ const char* xhm(double arg)
     return buffer;
 }
 
-// airmassMark -- "yes" for an airmass at or above the mark (or not a number), else "no ".
-const char* airmassMark(double value)
-{
-    return value < markAirmass ? "no " : "yes";
-}
-
 // computeData -- every per-step value of the working state.
 //
 // Given:    lookAhead  hours from now; appPos holds the target, the site is configured.
@@ -376,8 +370,10 @@ namespace tolvarInternal {
 //
 // Given:    text    the argument as typed.
 // Returns:  ok, with the value in *pValue; malformed when text holds no number (empty,
-//           blanks, a lone sign, a word) or more than white space after the fields that
-//           hmsvalue reads; notFinite for an overflowing field, infinity or not-a-number.
+//           blanks, a lone sign, a word such as "inf" or "nan") or more than white space
+//           after the fields that hmsvalue reads; notFinite for a field beyond single
+//           precision (such as 1e39), whose value is infinite, or fields adding up to
+//           not-a-number.
 // Changes:  *pValue on ok only; leftoverFound.
 ArgumentCheck readArgument(const char* text, double* pValue)
 {
@@ -466,6 +462,17 @@ double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonEle
     const double rho = radiansToDegrees(coordSeparation(pTarget, pMoon));
     const double moonZen = degreesToZenith - moonElev;
     return bmoonBright(alpha, rho, extinction, moonZen, zenDist);
+}
+
+// airmassMark -- the line's mark for a high airmass.
+//
+// Given:    value  an airmass.
+// Returns:  "yes" at 2.15 or more (and for a value that is not a number), else "no ",
+//           whose blank keeps both marks three characters wide.
+// Changes:  nothing.
+const char* airmassMark(double value)
+{
+    return value < markAirmass ? "no " : "yes";
 }
 
 // skyMagnitude -- a sky brightness in nanolamberts as V magnitudes per square arcsec.

@@ -21,7 +21,7 @@ inline constexpr long maxLines = 1000000;
 enum class ArgumentCheck {
     ok,         // a number, followed by nothing but white space
     malformed,  // no number (empty, blanks, a lone sign, a word), or text after it
-    notFinite,  // a field too large for single precision, infinity or not-a-number
+    notFinite,  // a field too large for single precision (infinite), or a not-a-number sum
 };
 
 // How a span of look-aheads stands against maxLines.
@@ -42,6 +42,7 @@ const char* formatFixed(char* out, size_t size, double value, int width, int pre
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);
+const char* airmassMark(double value);
 void predictionTarget(double raHours, double decDegrees);
 const char* predictionLine(double lookAhead);
 

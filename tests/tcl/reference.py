@@ -8,6 +8,8 @@ are written, so that the doubles agree with the library's to the last bit as a r
 usage:
   reference.py SECONDS START END STEP RA DEC   the lines of "tolvar START END STEP RA DEC"
                                                with the clock at SECONDS since 1970
+  reference.py --tick TICK SECONDS START ...   the same with a clock that moves on by
+                                               TICK seconds at every reading
   reference.py --sky SECONDS                   the local sidereal time (hours), the
                                                Moon's topocentric RA (hours), Dec and
                                                elevation (degrees) at that instant
@@ -348,10 +350,24 @@ def dark_sky(zdist):
 
 # --- the table --------------------------------------------------------------------
 
-def line(secs, look_ahead, target):
-    utime = fold_hours(get_ut_rads(secs) * 24 / TWO_PI + look_ahead)
-    stime = fold_hours(get_st_rads(secs) * 24 / TWO_PI + SIDEREAL_RATE * look_ahead)
-    mjd = get_mjd(secs) + look_ahead / 24
+class Clock:
+    """The system clock as the tests freeze it: at secs, moving on by tick seconds at
+    every reading (tick 0: frozen)."""
+
+    def __init__(self, secs, tick=0):
+        self.secs, self.tick = secs, tick
+
+    def read(self):
+        secs = self.secs
+        self.secs += self.tick
+        return secs
+
+
+def line(clock, look_ahead, target):
+    # one reading each for UT, LST and the date, in that order
+    utime = fold_hours(get_ut_rads(clock.read()) * 24 / TWO_PI + look_ahead)
+    stime = fold_hours(get_st_rads(clock.read()) * 24 / TWO_PI + SIDEREAL_RATE * look_ahead)
+    mjd = get_mjd(clock.read()) + look_ahead / 24
     if (target.flag & (FRAME | POLAR)) != (RIGHTA | POLAR):
         conv(target, RIGHTA | POLAR)
     target.stime = stime / 24 * TWO_PI
@@ -378,14 +394,14 @@ def line(secs, look_ahead, target):
         sky_bright, moon_elev, fraction)
 
 
-def table(secs, start, end, step, ra, dec):
+def table(clock, start, end, step, ra, dec):
     site_init(SITE_LONGITUDE, SITE_LATITUDE)
     hour, last, step = hmsvalue(start), hmsvalue(end), hmsvalue(step)
     target = Coord(RIGHTA | POLAR, hmsvalue(ra) / 24 * TWO_PI, hmsvalue(dec) / 360 * TWO_PI,
-                   get_st_rads(secs))
+                   get_st_rads(clock.read()))
     lines = []
     while hour <= last:
-        lines.append(line(secs, hour, target))
+        lines.append(line(clock, hour, target))
         hour = hour + step
     return "".join(text + "\n" for text in lines)
 
@@ -400,7 +416,10 @@ def main(argv):
         elevation = rad2deg(get_polar(moon, POLAR)[1])
         print("%.12f %.12f %.12f %.12f" % (stime * 24 / TWO_PI, ra, dec, elevation))
         return 0
-    sys.stdout.write(table(int(argv[1]), *argv[2:7]))
+    if argv[1] == "--tick":
+        sys.stdout.write(table(Clock(int(argv[3]), int(argv[2])), *argv[4:9]))
+        return 0
+    sys.stdout.write(table(Clock(int(argv[1])), *argv[2:7]))
     return 0
 
 

@@ -254,3 +254,13 @@ TEST(TolvarFormatFixed, CutsAtTheBufferEnd)
     EXPECT_STREQ(text, "1234");
     EXPECT_EQ(text[5], 'x');
 }
+
+TEST(TolvarAirmassMark, YesFromTwoPointOneFiveUp)
+{
+    struct Case { double airmass; const char* mark; };
+    const Case cases[] = {{1.0, "no "}, {std::nextafter(2.15, 0.0), "no "}, {2.15, "yes"},
+                          {std::nextafter(2.15, 3.0), "yes"}, {99.9, "yes"},
+                          {std::numeric_limits<double>::quiet_NaN(), "yes"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(airmassMark(c.airmass), c.mark) << c.airmass;
+}
