@@ -232,6 +232,19 @@ void putText(LineWriter& w, const char* text, size_t width = 0)
     *w.next = '\0';
 }
 
+// putFixed -- one "%W.Pf" field of the line and the separator after it.
+//
+// Given:    w  the writer; value, width, precision  as formatFixed takes them;
+//           separator  the text that follows the field.
+// Returns:  nothing.
+// Changes:  w's buffer and position.
+void putFixed(LineWriter& w, double value, int width, int precision, const char* separator)
+{
+    char number[fixedTextSize];
+    putText(w, formatFixed(number, sizeof number, value, width, precision));
+    putText(w, separator);
+}
+
 // formatLine -- the line of the current step into dataline.
 //
 // Given:    the working state after computeData.
@@ -247,28 +260,19 @@ void formatLine()
     // Each number is one fixed conversion: formatting costs more than the astronomy of
     // a step, and a direct conversion gives printf's characters at a fraction of its cost.
     LineWriter w = {dataline, dataline + sizeof dataline - 1};
-    char number[fixedTextSize];
-    putText(w, cst, 6);
-    putText(w, " ");
-    putText(w, cstp, 6);
-    putText(w, " ");
-    putText(w, cut, 6);
-    putText(w, " ");
-    putText(w, cha, 6);
-    putText(w, " ");
-    putText(w, formatFixed(number, sizeof number, airmass, 8, 4));
-    putText(w, " ");
-    putText(w, formatFixed(number, sizeof number, zenDist, 6, 2));
-    putText(w, " ");
-    putText(w, formatFixed(number, sizeof number, azimuth, 6, 2));
-    putText(w, " ");
+    const char* const times[] = {cst, cstp, cut, cha};
+    for (const char* time : times) {
+        putText(w, time, 6);
+        putText(w, " ");
+    }
+    putFixed(w, airmass, 8, 4, " ");
+    putFixed(w, zenDist, 6, 2, " ");
+    putFixed(w, azimuth, 6, 2, " ");
     putText(w, airmassMark(airmass));
     putText(w, " ");
-    putText(w, formatFixed(number, sizeof number, skyBright, 6, 1));
-    putText(w, "  ");
-    putText(w, formatFixed(number, sizeof number, moonElev, 2, 0));
-    putText(w, "  ");
-    putText(w, formatFixed(number, sizeof number, moonPhasePrcnt, 4, 2));
+    putFixed(w, skyBright, 6, 1, "  ");
+    putFixed(w, moonElev, 2, 0, "  ");
+    putFixed(w, moonPhasePrcnt, 4, 2, "");
 }
 
 // decodeArguments -- the five arguments, all checked before any is stored.

@@ -208,14 +208,7 @@ TEST(CoordConv, SetsTheFlagWordByItsRules) {
         {0x02, 26, 0x1A, "a vector that is not a unit vector stays so"},
     };
     for (const Case& c : cases) {
-        COORD r;
-        r.flag = c.fromFlag;
-        r.stime = 1.5;
-        r.a = 0.5;
-        r.b = 0.3;
-        r.x = 1;
-        r.y = 1;
-        r.z = 1;
+        COORD r = {c.fromFlag, 1.5, 0.5, 0.3, 1, 1, 1};  // flag, stime, a, b, x, y, z
         coordConv(&r, c.type);
         EXPECT_EQ(r.flag, c.flag) << c.what;
         EXPECT_EQ(r.stime, 1.5) << c.what;
@@ -233,14 +226,7 @@ TEST(CoordConv, GivesBitsWithoutComputingWhenThereIsNoSource) {
                           {-4, COORD_HOURANGLE | COORD_CARTESIAN | COORD_NORMALIZED},
                           {9, COORD_HOURANGLE | COORD_POLAR}};
     for (const Case& c : cases) {
-        COORD r;
-        r.flag = COORD_HOURANGLE;
-        r.stime = 0.5;
-        r.a = 11;
-        r.b = 12;
-        r.x = 13;
-        r.y = 14;
-        r.z = 15;
+        COORD r = {COORD_HOURANGLE, 0.5, 11, 12, 13, 14, 15};  // flag, stime, a, b, x, y, z
         coordConv(&r, c.type);
         EXPECT_EQ(r.flag, c.flag) << c.type;
         EXPECT_EQ(r.a, 11.0) << c.type;

@@ -25,15 +25,9 @@ const RADIANS longitudeAtLoad = coordSysLong();
 
 // A record with every field set to something recognisable.
 COORD filledRecord() {
-    COORD c;
-    c.flag = COORD_RIGHTA | COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED;
-    c.stime = 0.7;
-    c.a = 1.1;
-    c.b = 0.2;
-    c.x = 0.3;
-    c.y = 0.4;
-    c.z = 0.5;
-    return c;
+    // flag, stime, a, b, x, y, z
+    return {COORD_RIGHTA | COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED, 0.7, 1.1, 0.2,
+            0.3, 0.4, 0.5};
 }
 
 }  // namespace
