@@ -15,6 +15,7 @@ namespace {
 
 using coordRecords::sameBits;
 using coordRecords::degree;
+using coordRecords::cartesianRecord;
 
 const double siteLongitude_deg = -111.5960278;
 const double siteLatitude_deg = 31.9566389;
@@ -323,12 +324,7 @@ TEST_F(CoordAirmassTest, TimeAdvanceMovesAtAPolarRate) {
 TEST_F(CoordAirmassTest, TimeAdvanceMovesAtACartesianRate) {
     COORD p;
     coordSetRaDec(&p, 0, 0, 1);  // unit vector (1, 0, 0)
-    COORD rate;
-    rate.flag = COORD_RIGHTA | COORD_CARTESIAN;
-    rate.stime = 0;
-    rate.x = 0;
-    rate.y = 0.5;
-    rate.z = 0.25;
+    COORD rate = cartesianRecord(COORD_RIGHTA, 0, 0.5, 0.25, 0);
     COORD result;
     coordTimeAdv(&p, 2, &rate, &result);
     // (1, 1, 0.5) has right ascension pi/4 and declination atan(0.5 / sqrt 2).
@@ -343,10 +339,7 @@ TEST_F(CoordAirmassTest, TimeAdvanceMovesAtACartesianRate) {
 // Written over its own input, the result is finally converted to its own (advanced)
 // flag word, so it stays in the rate's frame and form.
 TEST_F(CoordAirmassTest, TimeAdvanceInPlaceStaysInTheRatesFrame) {
-    COORD rate;
-    rate.flag = COORD_RIGHTA | COORD_CARTESIAN;
-    rate.stime = 0;
-    rate.x = rate.y = rate.z = 0.01;
+    COORD rate = cartesianRecord(COORD_RIGHTA, 0.01, 0.01, 0.01, 0);
 
     COORD apart = hourAngleRecord(0.5, 0.1, 2);
     COORD result;

@@ -14,6 +14,7 @@ namespace {
 
 using coordRecords::sameBits;
 using coordRecords::polarRecord;
+using coordRecords::cartesianRecord;
 
 // The place at standard coordinates (eta, chi) from a centre, as a second method: it
 // lies at distance atan(sqrt(eta^2 + chi^2)) from the centre, in the direction that
@@ -112,12 +113,7 @@ TEST(CoordCollim, DropsTheStaleVector) {
 
 // A centre given as a vector gains its polar pair in place, frame kept.
 TEST(CoordCollim, GivesAVectorRecordItsPolarPair) {
-    COORD centre;
-    centre.flag = COORD_AZ_ALT | COORD_CARTESIAN;
-    centre.stime = 0;
-    centre.x = 0;
-    centre.y = 2;
-    centre.z = 0;
+    COORD centre = cartesianRecord(COORD_AZ_ALT, 0, 2, 0, 0);
     coordCollim(&centre, 0.01, 0, nullptr);
     EXPECT_EQ(centre.flag, COORD_AZ_ALT | COORD_POLAR);
     EXPECT_NEAR(centre.a, pi / 2 + 0.01 - 0, 1e-4);

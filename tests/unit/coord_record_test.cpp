@@ -15,6 +15,7 @@ namespace {
 using coordRecords::sameBits;
 using coordRecords::hour;
 using coordRecords::degree;
+using coordRecords::cartesianRecord;
 
 // The site as the library holds it when loaded, taken during static initialisation,
 // before any test can have called coordSysInit.
@@ -186,12 +187,7 @@ TEST(CoordGetters, ZenithDistanceIsTheComplementOfAltitude) {
 // both) and takes a horizon record to the hour-angle frame.
 TEST(CoordGetters, DeclinationKeepsAnEquatorialFrame) {
     coordSysInit(0, 45);
-    COORD r;
-    r.flag = COORD_RIGHTA | COORD_CARTESIAN;
-    r.stime = 1;
-    r.x = 0;
-    r.y = 2;
-    r.z = 2;
+    COORD r = cartesianRecord(COORD_RIGHTA, 0, 2, 2, 1);
     EXPECT_NEAR(coordDec(&r), pi / 4, 1e-15);
     EXPECT_EQ(r.flag, COORD_RIGHTA | COORD_POLAR | COORD_CARTESIAN);
     EXPECT_NEAR(r.a, pi / 2, 1e-15);
