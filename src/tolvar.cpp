@@ -182,32 +182,23 @@ const char* xhm(double arg)
 //           moonLevel, skyBright; appPos is left converted (hour-angle or horizon frame).
 void computeData(double lookAhead)
 {
-    utime = radiansToHours(getUTrads()) + lookAhead;
-    stime = radiansToHours(getSTrads()) + meanSiderealRate * lookAhead;
-    const MJD mjd = getMJD() + lookAhead / hoursPerTurn;
-    utime = foldHours(utime);
-    stime = foldHours(stime);
-
-    // The last step left the target in another frame; a new sidereal time may only be
-    // attached in right ascension.
-    if ((appPos.flag & (COORD_FRAME_MASK | COORD_POLAR)) != (COORD_RIGHTA | COORD_POLAR))
-        coordConv(&appPos, COORD_RIGHTA | COORD_POLAR);
-    coordSetTime(&appPos, hoursToRadians(stime));
-    ha = radiansToHours(coordHa(&appPos));
-    airmass = coordAirmass(&appPos);
-    zenDist = degreesToZenith - radiansToDegrees(coordAlt(&appPos));
-    azimuth = radiansToDegrees(coordAz(&appPos));
-
-    COORD moon;
-    moonTopoCoord(mjd, coordTime(&appPos), &moon);
-    const double skyLevel = bmoonSky(darkSkyZenith, extinction, zenDist);
-    moonElev = radiansToDegrees(coordAlt(&moon));
-
-    // The fraction is shown at every step, the Moon up or down.
-    const double alpha = radiansToDegrees(moonPhase(mjd));
-    moonPhasePrcnt = 1 - fabs(alpha / degreesPerHalfTurn);
-    moonLevel = moonlightLevel(&appPos, &moon, alpha, moonElev, zenDist);
-    skyBright = skyMagnitude(skyLevel, moonLevel);
+    // One reading each, in this order: a clock that moves between them moves the step.
+    ClockReading now;
+    now.utRads = getUTrads();
+    now.stRads = getSTrads();
+    now.mjd = getMJD();
+    PredictionStep step;
+    computeStep(&appPos, now, lookAhead, &step);
+    utime = step.utime;
+    stime = step.stime;
+    ha = step.ha;
+    airmass = step.airmass;
+    zenDist = step.zenDist;
+    azimuth = step.azimuth;
+    moonElev = step.moonElev;
+    moonPhasePrcnt = step.moonPhasePrcnt;
+    moonLevel = step.moonLevel;
+    skyBright = step.skyBright;
 }
 
 // LineWriter -- the free part of a text buffer being filled from the front.
@@ -369,6 +360,55 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
 }  // namespace
 
 namespace tolvarInternal {
+
+// computeStep -- one step of the prediction for a target record and a clock reading.
+//
+// Given:    pTarget  the target, as coordSetRaDec left it or as the previous step left
+//           it; now  the clock reading of "now"; lookAhead  hours from now. The site
+//           must be configured.
+// Returned: *pStep  every value of the step's line and what they rest on.
+// Returns:  nothing.
+// Changes:  *pTarget is brought back to right ascension, given the step's sidereal
+//           time and left converted (hour-angle or horizon frame); a caller that wants
+//           the command's bits passes the same record from step to step.
+void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
+                 PredictionStep* pStep)
+{
+    PredictionStep& s = *pStep;
+    s.utime = radiansToHours(now.utRads) + lookAhead;
+    s.stime = radiansToHours(now.stRads) + meanSiderealRate * lookAhead;
+    s.mjd = now.mjd + lookAhead / hoursPerTurn;
+    s.utime = foldHours(s.utime);
+    s.stime = foldHours(s.stime);
+
+    // The last step left the target in another frame; a new sidereal time may only be
+    // attached in right ascension.
+    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_POLAR)) != (COORD_RIGHTA | COORD_POLAR))
+        coordConv(pTarget, COORD_RIGHTA | COORD_POLAR);
+    coordSetTime(pTarget, hoursToRadians(s.stime));
+    s.ha = radiansToHours(coordHa(pTarget));
+    s.airmass = coordAirmass(pTarget);
+    s.zenDist = degreesToZenith - radiansToDegrees(coordAlt(pTarget));
+    s.azimuth = radiansToDegrees(coordAz(pTarget));
+
+    moonTopoCoord(s.mjd, coordTime(pTarget), &s.moon);
+    s.skyLevel = bmoonSky(darkSkyZenith, extinction, s.zenDist);
+    s.moonElev = radiansToDegrees(coordAlt(&s.moon));
+
+    // The fraction is shown at every step, the Moon up or down.
+    s.alpha = radiansToDegrees(moonPhase(s.mjd));
+    s.moonPhasePrcnt = 1 - fabs(s.alpha / degreesPerHalfTurn);
+    s.moonLevel = moonlightLevel(pTarget, &s.moon, s.alpha, s.moonElev, s.zenDist);
+    s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
+}
+
+// predictionSite -- configure the engine's site as the command does.
+//
+// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat).
+void predictionSite()
+{
+    coordSysInit(siteLongitude, siteLatitude);
+}
 
 // readArgument -- one argument of the command, checked.
 //

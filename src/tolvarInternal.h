@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "coord.h"
+#include "otime.h"
 
 namespace tolvarInternal {
 
@@ -43,6 +44,35 @@ double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonEle
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);
 const char* airmassMark(double value);
+// One reading of the clock as a step of the command takes it: UT of day and the
+// site's local sidereal time, radians, and the modified Julian date.
+struct ClockReading {
+    RADIANS utRads;
+    RADIANS stRads;
+    MJD mjd;
+};
+
+// Everything one step of the command computes.
+struct PredictionStep {
+    double utime;           // hours, 0 to 24
+    double stime;           // hours, 0 to 24
+    MJD mjd;                // the step's date
+    double ha;              // hours
+    double airmass;         // 1 to 99.9
+    double zenDist;         // degrees
+    double azimuth;         // degrees, from north through east
+    COORD moon;             // the Moon's topocentric place, as the step left it
+    double skyLevel;        // nanolamberts of dark sky at the target
+    double moonElev;        // degrees
+    double alpha;           // the Moon's phase angle, degrees
+    double moonPhasePrcnt;  // illuminated fraction, linear in the phase angle
+    double moonLevel;       // nanolamberts of moonlight at the target
+    double skyBright;       // V magnitudes per square arc second
+};
+
+void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
+                 PredictionStep* pStep);
+void predictionSite();
 void predictionTarget(double raHours, double decDegrees);
 const char* predictionLine(double lookAhead);
 
