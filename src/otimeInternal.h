@@ -9,6 +9,10 @@
 
 #include "otime.h"
 
+// The system clock now, whole seconds since 1970 UTC: the one reading every clock
+// routine and every command's default instant takes.
+long long clockSeconds();
+
 // Modified Julian date, days with fraction, at secs.
 MJD mjdAt(long long secs);
 

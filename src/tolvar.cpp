@@ -266,68 +266,6 @@ void formatLine()
     putFixed(w, moonPhasePrcnt, 4, 2, "");
 }
 
-// decodeArguments -- the five arguments, all checked before any is stored.
-//
-// Given:    interp; argv  the command's words (argv[1] to argv[5]).
-// Returns:  true when every argument is a finite sexagesimal number; otherwise false,
-//           with a message naming the first bad argument in interp's result.
-// Changes:  on success hour, lastHour, stepSize, ra, dec; on failure nothing.
-bool decodeArguments(Tcl_Interp* interp, const char* argv[])
-{
-    double values[5];
-    for (int i = 0; i < 5; ++i) {
-        const char* text = argv[i + 1];
-        switch (readArgument(text, &values[i])) {
-        case ArgumentCheck::ok:
-            continue;
-        case ArgumentCheck::malformed:
-            Tcl_AppendResult(interp, "bad ", argumentNames[i], " \"", text,
-                             "\": expected a sexagesimal number such as 12:30:45",
-                             static_cast<char*>(NULL));
-            return false;
-        case ArgumentCheck::notFinite:
-            Tcl_AppendResult(interp, "bad ", argumentNames[i], " \"", text,
-                             "\": not a finite number", static_cast<char*>(NULL));
-            return false;
-        }
-    }
-    hour = values[0];
-    lastHour = values[1];
-    stepSize = values[2];
-    ra = values[3];
-    dec = values[4];
-    return true;
-}
-
-// spanFits -- whether the span of look-aheads makes a table of bearable length.
-//
-// Given:    interp; argv  the command's words; hour, lastHour, stepSize (> 0).
-// Returns:  true when the loop will end within maxLines lines; otherwise false, with a
-//           message quoting start, end and step in interp's result.
-// Changes:  interp's result on failure only.
-bool spanFits(Tcl_Interp* interp, const char* argv[])
-{
-    long count;
-    switch (countLines(hour, lastHour, stepSize, &count)) {
-    case SpanCheck::ok:
-        return true;
-    case SpanCheck::tooManyLines: {
-        char limit[32];
-        snprintf(limit, sizeof limit, "%ld", maxLines);
-        Tcl_AppendResult(interp, "span too long: start \"", argv[1], "\", end \"", argv[2],
-                         "\" and step \"", argv[3], "\" give more than ", limit, " lines",
-                         static_cast<char*>(NULL));
-        return false;
-    }
-    case SpanCheck::stepTooSmall:
-        Tcl_AppendResult(interp, "step too small: step \"", argv[3],
-                         "\" does not advance the look-ahead between start \"", argv[1],
-                         "\" and end \"", argv[2], "\"", static_cast<char*>(NULL));
-        return false;
-    }
-    return false;
-}
-
 // runCommand -- the command's work, with commandMutex held.
 //
 // Given/Returns/Changes: as tolvar below.
@@ -338,15 +276,21 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
                          " start end step ra dec\"", static_cast<char*>(NULL));
         return TCL_ERROR;
     }
-    if (!decodeArguments(interp, argv))
+    double values[5];
+    if (!checkArguments(interp, argv + 1, values))
         return TCL_ERROR;
+    hour = values[0];
+    lastHour = values[1];
+    stepSize = values[2];
+    ra = values[3];
+    dec = values[4];
     coordSysInit(siteLongitude, siteLatitude);
     coordSetRaDec(&appPos, hoursToRadians(ra), degreesToRadians(dec), getSTrads());
     if (stepSize <= 0) {
         Tcl_AppendResult(interp, "Invalid step size", static_cast<char*>(NULL));
         return TCL_ERROR;
     }
-    if (!spanFits(interp, argv))
+    if (!checkSpan(interp, argv + 1, hour, lastHour, stepSize))
         return TCL_ERROR;
     while (hour <= lastHour) {
         computeData(hour);
@@ -408,6 +352,67 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
 void predictionSite()
 {
     coordSysInit(siteLongitude, siteLatitude);
+}
+
+// checkArguments -- the five arguments of the command, all checked before any is used.
+//
+// Given:    interp; texts  start, end, step, ra and dec as typed.
+// Returned: values  their values (hours or degrees), on success only.
+// Returns:  true when every argument is a finite sexagesimal number; otherwise false,
+//           with a message naming the first bad argument in interp's result.
+// Changes:  interp's result on failure only.
+bool checkArguments(Tcl_Interp* interp, const char* const texts[5], double values[5])
+{
+    double read[5];
+    for (int i = 0; i < 5; ++i) {
+        switch (readArgument(texts[i], &read[i])) {
+        case ArgumentCheck::ok:
+            continue;
+        case ArgumentCheck::malformed:
+            Tcl_AppendResult(interp, "bad ", argumentNames[i], " \"", texts[i],
+                             "\": expected a sexagesimal number such as 12:30:45",
+                             static_cast<char*>(NULL));
+            return false;
+        case ArgumentCheck::notFinite:
+            Tcl_AppendResult(interp, "bad ", argumentNames[i], " \"", texts[i],
+                             "\": not a finite number", static_cast<char*>(NULL));
+            return false;
+        }
+    }
+    for (int i = 0; i < 5; ++i)
+        values[i] = read[i];
+    return true;
+}
+
+// checkSpan -- whether a span of look-aheads makes a table of bearable length.
+//
+// Given:    interp; texts  start, end, step as typed (then ra, dec); start, end, step
+//           their values, step > 0.
+// Returns:  true when the loop will end within maxLines lines; otherwise false, with a
+//           message quoting start, end and step in interp's result.
+// Changes:  interp's result on failure only.
+bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, double end,
+               double step)
+{
+    long count;
+    switch (countLines(start, end, step, &count)) {
+    case SpanCheck::ok:
+        return true;
+    case SpanCheck::tooManyLines: {
+        char limit[32];
+        snprintf(limit, sizeof limit, "%ld", maxLines);
+        Tcl_AppendResult(interp, "span too long: start \"", texts[0], "\", end \"", texts[1],
+                         "\" and step \"", texts[2], "\" give more than ", limit, " lines",
+                         static_cast<char*>(NULL));
+        return false;
+    }
+    case SpanCheck::stepTooSmall:
+        Tcl_AppendResult(interp, "step too small: step \"", texts[2],
+                         "\" does not advance the look-ahead between start \"", texts[0],
+                         "\" and end \"", texts[1], "\"", static_cast<char*>(NULL));
+        return false;
+    }
+    return false;
 }
 
 // readArgument -- one argument of the command, checked.

@@ -4,21 +4,25 @@
 // State: none.
 
 #include "tolvar.h"
+#include "planTcl.h"
 #include "tolvarInternal.h"
 
 using tolvarInternal::tclVersionNeeded;
 
-// tolvarAppInit -- register the command "tolvar" in the global namespace.
+// tolvarAppInit -- register the command "tolvar" in the global namespace, and the
+// planning commands in ::tolvar.
 //
 // Given:    interp  an interpreter; it may be the first thing of the library that sees
 //           this interpreter (an embedding shell), so the stubs table is set up here.
 // Returns:  TCL_OK whatever the registration gives; TCL_ERROR only when the
 //           interpreter offers no usable stubs table (a Tcl older than 8.6).
-// Changes:  the command tolvar of interp (string-based, no client data).
+// Changes:  the command tolvar of interp (string-based, no client data); the object
+//           commands ::tolvar::night, events, table and sun.
 extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
 {
     if (Tcl_InitStubs(interp, tclVersionNeeded, 0) == NULL)
         return TCL_ERROR;
     Tcl_CreateCommand(interp, "tolvar", tolvar, NULL, NULL);
+    planTcl::registerNightCommands(interp);
     return TCL_OK;
 }

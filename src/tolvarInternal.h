@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include <tcl.h>
+
 #include "coord.h"
 #include "otime.h"
 
@@ -33,6 +35,9 @@ enum class SpanCheck {
 };
 
 ArgumentCheck readArgument(const char* text, double* pValue);
+bool checkArguments(Tcl_Interp* interp, const char* const texts[5], double values[5]);
+bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, double end,
+               double step);
 SpanCheck countLines(double start, double end, double step, long* pCount);
 double foldHours(double hours);
 

@@ -133,6 +133,16 @@ long long foldIntoDay(long long count)
 // ---------------------------------------------------------------------------------
 // Pure clock formulas (otimeInternal.h)
 
+// clockSeconds -- the system clock, for callers outside this module.
+//
+// Given:    nothing.
+// Returns:  whole seconds since 1970-01-01 0 h UTC.
+// Changes:  nothing.
+long long clockSeconds()
+{
+    return readClock();
+}
+
 // mjdAt -- modified Julian date at a clock reading.
 //
 // Given:    secs  seconds since 1970-01-01 0 h UTC.

@@ -26,6 +26,9 @@ EXPECTED = """
     moonGeoCoord moonTopoCoord moonPhase
     bmoonBright bmoonSky bmoonDeltaV
     Tcl_Main
+    sunGeoCoord sunDistance sunTtMinusUtc precessToDate
+    twilightExcess twilightSkyTotal crossingSearch
+    nightAt nightOfDate eventsOfTarget eventsAltitudeOfAirmass
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}

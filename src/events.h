@@ -1,0 +1,57 @@
+/* events.h -- when a fixed target rises, transits and sets in a night at the site.
+ *
+ * The target is a right ascension and declination of date (precess catalogue places
+ * first, precess.h). Its altitude is geometric (no refraction), as the engine computes
+ * it, with the library's mean sidereal time; since that time runs at a constant rate
+ * through the night, the crossings of an altitude have a closed form and no search is
+ * needed: a target that only grazes its limit is found exactly. For the library's fixed
+ * site only. This header compiles as C and as C++.
+ */
+#ifndef TOLVAR_EVENTS_H
+#define TOLVAR_EVENTS_H
+
+#include "UvxWorks.h"
+#include "radians.h"
+#include "night.h"
+
+TOLVAR_EXTERN_C_BEGIN
+
+/* Instants are seconds since 1970-01-01 UTC, NAN when the event is not in the window. */
+typedef struct {
+    double rise;         /* the limit crossed upwards before the transit */
+    double transit;      /* the upper transit nearest the window's middle (local midnight) */
+    double set;          /* the limit crossed downwards after the transit */
+    double maxAltitude;  /* degrees, at the transit */
+    double limit;        /* degrees, the altitude limit used */
+    double hours;        /* hours above the limit between astronomical dusk and dawn */
+    BOOL circumpolar;    /* 1 when the target never goes below the limit */
+    BOOL neverUp;        /* 1 when the target never reaches the limit */
+} TARGET_EVENTS;
+
+/* eventsOfTarget -- a target's events in a night.
+ *
+ * Given:    pNight    a night from nightAt or nightOfDate.
+ *           ra, dec   the target, of date, radians; dec within [-pi/2, pi/2].
+ *           limit     the altitude limit, degrees (0 for the geometric horizon).
+ * Returned: pEvents   the events of the target's pass nearest local midnight.
+ * Returns:  0; -1 (nothing written) for a null pointer or a value that is not finite,
+ *           or a declination beyond a pole.
+ * Notes:    a rise or set that falls outside the window is NAN. Configures the
+ *           engine's site. Costs well under a microsecond.
+ */
+TOLVAR_API STATUS eventsOfTarget(const NIGHT *pNight, RADIANS ra, RADIANS dec, double limit,
+                                 TARGET_EVENTS *pEvents);
+
+/* eventsAltitudeOfAirmass -- the altitude at which the library's airmass is a value.
+ *
+ * Given:    airmass  1 or more, below 99.9 (the value coordAirmass holds below about
+ *                    -4.6 degrees).
+ * Returns:  degrees, 90 for an airmass of 1, found by bisection on coordAirmass itself
+ *           to 1e-9 degree; NAN for an airmass outside that range or not a number.
+ * Notes:    configures the engine's site.
+ */
+TOLVAR_API double eventsAltitudeOfAirmass(double airmass);
+
+TOLVAR_EXTERN_C_END
+
+#endif /* TOLVAR_EVENTS_H */

@@ -1,0 +1,109 @@
+// nightSky.h -- one night at the site as the planning commands share it: the window,
+// the sidereal time, the Sun and the Moon along it, sampled once on a grid, and the
+// intervals of darkness that follow from them.
+//
+// Every per-night quantity a target needs (the Sun's altitude, the Moon's topocentric
+// place, the local sidereal time) is computed here once and read by the night's
+// almanac, the target events, the chart and the many-target search, so that each
+// target adds only its own few operations per grid point.
+//
+// Internal to the library; not installed. A NightSky is a value owned by one call.
+#ifndef TOLVAR_NIGHTSKY_H
+#define TOLVAR_NIGHTSKY_H
+
+#include <vector>
+
+#include "coord.h"
+#include "crossing.h"
+#include "night.h"
+#include "otime.h"
+#include "sunTrack.h"
+
+// A stretch of time, seconds since 1970 UTC, start <= end.
+struct Interval {
+    double start;
+    double end;
+};
+
+// The parts of two sorted lists of disjoint intervals that both cover.
+std::vector<Interval> intersectIntervals(const std::vector<Interval>& one,
+                                         const std::vector<Interval>& two);
+
+// The total length of a list of disjoint intervals, hours.
+double intervalHours(const std::vector<Interval>& intervals);
+
+// The Moon's illuminated fraction, 0 to 1, at mjd (UTC): (1 + cos i) / 2 with the phase
+// angle i at the Moon from the geocentric Sun-Moon elongation and both distances.
+double moonIlluminatedFraction(MJD mjd, SunTrack& sun);
+
+class NightSky {
+public:
+    static constexpr long long secondsPerDay = 86400;
+    static constexpr double gridStep = 300;  // seconds between samples: 289 a night
+
+    // The night whose window opens at windowStart (a local noon). Configures the
+    // engine's site.
+    explicit NightSky(long long windowStart);
+
+    // The local noon at or before secs: the start of the window that holds it.
+    static long long windowStartAt(long long secs);
+    // The local noon of a local calendar date, or false for a date that does not exist.
+    static bool windowStartOfDate(int year, int month, int day, long long* pStart);
+
+    long long start() const { return windowStart; }
+    long long end() const { return windowStart + secondsPerDay; }
+
+    // Modified Julian date (UTC) of an instant.
+    static MJD mjdOf(double secs);
+    // The site's local mean sidereal time at an instant of the window, radians in
+    // [0, 2 pi): the library's sidereal time at the window's start advanced at the
+    // mean sidereal rate.
+    RADIANS lst(double secs) const;
+
+    // The Sun's topocentric geometric altitude, degrees.
+    double sunAltitude(double secs);
+    // The Sun's apparent geocentric place of date, radians, and distance, AU.
+    void sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDistance);
+    // The Moon's topocentric place (right-ascension record with the sidereal time set).
+    void moonPlace(double secs, COORD* pMoon) const;
+    // The Moon's topocentric altitude, degrees.
+    double moonAltitude(double secs) const;
+    // The Moon's altitude above the level of its rising and setting, degrees: its
+    // topocentric centre less -(0.5667 degree + its semi-diameter).
+    double moonAboveRiseLevel(double secs) const;
+    // The Moon's illuminated fraction, 0 to 1, from the geocentric elongation.
+    double moonIllumination(double secs);
+
+    // The samples, every gridStep seconds from start() to end() inclusive.
+    int gridSize() const { return static_cast<int>(times.size()); }
+    const std::vector<double>& gridTimes() const { return times; }
+    const std::vector<double>& gridSunAltitudes() const { return sunAltitudes; }
+    const std::vector<double>& gridMoonAltitudes() const { return moonAltitudes; }
+    const std::vector<double>& gridMoonAboveRiseLevel() const { return moonRiseMargins; }
+    // The Moon's topocentric right ascension and declination at the samples, radians.
+    const std::vector<double>& gridMoonRa() const { return moonRa; }
+    const std::vector<double>& gridMoonDec() const { return moonDec; }
+
+    // Every crossing of a solar altitude (degrees) in the window.
+    std::vector<CROSSING> sunCrossings(double level);
+    // Every rising and setting of the Moon in the window.
+    std::vector<CROSSING> moonCrossings();
+    // The parts of the window with the Sun below an altitude (degrees).
+    std::vector<Interval> sunBelow(double level);
+    // The parts of the window with the Moon below the level of its rising.
+    std::vector<Interval> moonDown();
+
+    // The almanac of the night (night.h).
+    void summary(NIGHT* pNight);
+
+private:
+    long long windowStart;
+    RADIANS lstAtStart;
+    SunTrack sun;
+    std::vector<double> times, sunAltitudes, moonAltitudes, moonRiseMargins, moonRa, moonDec;
+
+    std::vector<Interval> intervalsBelow(const std::vector<CROSSING>& crossings,
+                                         bool belowAtStart) const;
+};
+
+#endif  // TOLVAR_NIGHTSKY_H

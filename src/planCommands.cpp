@@ -1,0 +1,328 @@
+// planCommands.cpp -- the Tcl commands of a night at the site: ::tolvar::night (the
+// almanac), ::tolvar::events (a target's rise, transit and set), ::tolvar::table (the
+// prediction table as dicts, with the Sun, twilight and the Moon's separation) and
+// ::tolvar::sun. Thin: options in, the planning modules, dicts out.
+//
+// State: none; each call reads the clock at most once, for its default instant.
+
+#include <math.h>
+
+#include <tcl.h>
+
+#include "angleUnits.h"
+#include "coord.h"
+#include "events.h"
+#include "night.h"
+#include "nightSky.h"
+#include "otimeInternal.h"
+#include "planTcl.h"
+#include "sunTrack.h"
+#include "tolvarInternal.h"
+#include "twilight.h"
+
+namespace planTcl {
+
+namespace {
+
+using angleUnits::degreesToRadians;
+using angleUnits::hoursToRadians;
+using angleUnits::radiansToDegrees;
+using angleUnits::radiansToHours;
+
+const double secondsPerHour = 3600;
+const double twilightLevels[] = {-0.8333, -6, -12, -18};
+
+// The options every night-based command takes: which night, and how to read the target.
+struct NightOptions {
+    bool haveAt = false;
+    long long at = 0;
+    bool haveDate = false;
+    long long dateStart = 0;
+    double epoch = NAN;  // coordinates of date
+};
+
+int wrongArgs(Tcl_Interp* interp, Tcl_Obj* const objv[], const char* usage)
+{
+    Tcl_WrongNumArgs(interp, 1, objv, usage);
+    return TCL_ERROR;
+}
+
+// twilightPhase -- the name of the twilight the Sun's altitude (degrees) falls in: day
+// above -0.8333, civil down to -6, nautical down to -12, astronomical down to -18, night
+// below.
+const char* twilightPhase(double sunAlt)
+{
+    if (sunAlt > twilightLevels[0])
+        return "day";
+    if (sunAlt >= twilightLevels[1])
+        return "civil";
+    if (sunAlt >= twilightLevels[2])
+        return "nautical";
+    if (sunAlt >= twilightLevels[3])
+        return "astronomical";
+    return "night";
+}
+
+// separationDegrees -- the angle between two records, degrees, on copies.
+double separationDegrees(const COORD& one, const COORD& two)
+{
+    COORD a = one, b = two;
+    coordConv(&a, COORD_HOURANGLE | COORD_NORMALIZED);
+    coordConv(&b, COORD_HOURANGLE | COORD_NORMALIZED);
+    return radiansToDegrees(coordSeparation(&a, &b));
+}
+
+// --- tolvar::night ------------------------------------------------------------------
+
+int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    static const char* const options[] = {"-at", "-date", nullptr};
+    NightOptions o;
+    auto handle = [&](int index, Tcl_Obj* value) {
+        if (index == 0)
+            return o.haveAt = getInstant(interp, "-at", value, &o.at);
+        return o.haveDate = getDateWindow(interp, "-date", value, &o.dateStart);
+    };
+    long long start;
+    if (!parseOptions(interp, objc, objv, 1, options, handle) ||
+        !chooseNight(interp, o.haveAt, o.at, o.haveDate, o.dateStart, &start))
+        return TCL_ERROR;
+    NightSky sky(start);
+    NIGHT n;
+    sky.summary(&n);
+
+    Tcl_Obj* dict = Tcl_NewDictObj();
+    put(dict, "date", Tcl_ObjPrintf("%04d-%02d-%02d", n.year, n.month, n.day));
+    put(dict, "start", Tcl_NewWideIntObj(n.start));
+    put(dict, "end", Tcl_NewWideIntObj(n.end));
+    put(dict, "sunset", instantObj(n.sunset));
+    put(dict, "sunrise", instantObj(n.sunrise));
+    put(dict, "civil_dusk", instantObj(n.civilDusk));
+    put(dict, "civil_dawn", instantObj(n.civilDawn));
+    put(dict, "nautical_dusk", instantObj(n.nauticalDusk));
+    put(dict, "nautical_dawn", instantObj(n.nauticalDawn));
+    put(dict, "astronomical_dusk", instantObj(n.astronomicalDusk));
+    put(dict, "astronomical_dawn", instantObj(n.astronomicalDawn));
+    put(dict, "moonrise", instantObj(n.moonrise));
+    put(dict, "moonset", instantObj(n.moonset));
+    put(dict, "moon_illumination", Tcl_NewDoubleObj(n.moonIllumination));
+    put(dict, "dark_hours", Tcl_NewDoubleObj(n.darkHours));
+    Tcl_SetObjResult(interp, dict);
+    return TCL_OK;
+}
+
+// --- tolvar::events -----------------------------------------------------------------
+
+int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    static const char* const options[] = {"-airmass", "-altitude", "-at", "-date", "-epoch",
+                                          nullptr};
+    enum { optAirmass, optAltitude, optAt, optDate, optEpoch };
+    const char* usage =
+        "ra dec ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-altitude degrees | -airmass x?";
+    if (objc < 3)
+        return wrongArgs(interp, objv, usage);
+    double raHours, decDegrees;
+    if (!getRaDec(interp, objv[1], objv[2], &raHours, &decDegrees))
+        return TCL_ERROR;
+    NightOptions o;
+    bool haveAltitude = false, haveAirmass = false;
+    double limit = 0, airmass = 0;
+    auto handle = [&](int index, Tcl_Obj* value) {
+        switch (index) {
+        case optAirmass:
+            return haveAirmass = getNumber(interp, "-airmass", value, 1, 99, &airmass);
+        case optAltitude:
+            return haveAltitude = getNumber(interp, "-altitude", value, -90, 90, &limit);
+        case optAt:
+            return o.haveAt = getInstant(interp, "-at", value, &o.at);
+        case optDate:
+            return o.haveDate = getDateWindow(interp, "-date", value, &o.dateStart);
+        default:
+            return getEpoch(interp, "-epoch", value, &o.epoch);
+        }
+    };
+    long long start;
+    if (!parseOptions(interp, objc, objv, 3, options, handle))
+        return TCL_ERROR;
+    if (haveAltitude && haveAirmass) {
+        Tcl_SetObjResult(interp,
+                         Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1));
+        return TCL_ERROR;
+    }
+    if (!chooseNight(interp, o.haveAt, o.at, o.haveDate, o.dateStart, &start))
+        return TCL_ERROR;
+    if (haveAirmass)
+        limit = eventsAltitudeOfAirmass(airmass);
+
+    NightSky sky(start);
+    NIGHT n;
+    sky.summary(&n);
+    RADIANS ra, dec;
+    targetOfDate(o.epoch, NightSky::mjdOf(static_cast<double>(start) + 43200), raHours,
+                 decDegrees, &ra, &dec);
+    TARGET_EVENTS e;
+    eventsOfTarget(&n, ra, dec, limit, &e);
+
+    Tcl_Obj* dict = Tcl_NewDictObj();
+    put(dict, "rise", instantObj(e.rise));
+    put(dict, "transit", instantObj(e.transit));
+    put(dict, "set", instantObj(e.set));
+    put(dict, "max_altitude", Tcl_NewDoubleObj(e.maxAltitude));
+    put(dict, "limit", Tcl_NewDoubleObj(e.limit));
+    put(dict, "hours", Tcl_NewDoubleObj(e.hours));
+    put(dict, "circumpolar", Tcl_NewIntObj(e.circumpolar));
+    put(dict, "never_up", Tcl_NewIntObj(e.neverUp));
+    Tcl_SetObjResult(interp, dict);
+    return TCL_OK;
+}
+
+// --- tolvar::table ------------------------------------------------------------------
+
+// The keys of a row, made once per call and shared by every row.
+enum RowKey {
+    keyAhead, keyTime, keyUt, keyLst, keyHa, keyAirmass, keyZd, keyAlt, keyAz, keyMark,
+    keySky, keyMoonAlt, keyMoonFraction, keyMoonSeparation, keyMoonIllumination, keySunAlt,
+    keyTwilight, keySkyTotal, keyCount
+};
+const char* const rowKeyNames[keyCount] = {
+    "ahead", "time", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
+    "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
+    "twilight", "sky_total"};
+
+struct RowKeys {
+    Tcl_Obj* key[keyCount];
+    RowKeys()
+    {
+        for (int k = 0; k < keyCount; ++k) {
+            key[k] = Tcl_NewStringObj(rowKeyNames[k], -1);
+            Tcl_IncrRefCount(key[k]);
+        }
+    }
+    ~RowKeys()
+    {
+        for (Tcl_Obj* k : key)
+            Tcl_DecrRefCount(k);
+    }
+};
+
+// tableRow -- the dict of one step.
+Tcl_Obj* tableRow(const RowKeys& keys, long long at, double ahead,
+                  const tolvarInternal::PredictionStep& s, const COORD& target, SunTrack& sun)
+{
+    const double sunAlt = sun.altitude(s.mjd, hoursToRadians(s.stime));
+    double skyTotal;
+    const bool haveSkyTotal = twilightSkyTotal(s.skyLevel, s.moonLevel, sunAlt, &skyTotal);
+    Tcl_Obj* values[keyCount];
+    values[keyAhead] = Tcl_NewDoubleObj(ahead);
+    values[keyTime] = Tcl_NewDoubleObj(static_cast<double>(at) + ahead * secondsPerHour);
+    values[keyUt] = Tcl_NewDoubleObj(s.utime);
+    values[keyLst] = Tcl_NewDoubleObj(s.stime);
+    values[keyHa] = Tcl_NewDoubleObj(s.ha);
+    values[keyAirmass] = Tcl_NewDoubleObj(s.airmass);
+    values[keyZd] = Tcl_NewDoubleObj(s.zenDist);
+    values[keyAlt] = Tcl_NewDoubleObj(90 - s.zenDist);
+    values[keyAz] = Tcl_NewDoubleObj(s.azimuth);
+    values[keyMark] = Tcl_NewStringObj(tolvarInternal::airmassMark(s.airmass)[0] == 'y' ? "yes"
+                                                                                       : "no",
+                                       -1);
+    values[keySky] = Tcl_NewDoubleObj(s.skyBright);
+    values[keyMoonAlt] = Tcl_NewDoubleObj(s.moonElev);
+    values[keyMoonFraction] = Tcl_NewDoubleObj(s.moonPhasePrcnt);
+    values[keyMoonSeparation] = Tcl_NewDoubleObj(separationDegrees(target, s.moon));
+    values[keyMoonIllumination] = Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, sun));
+    values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
+    values[keyTwilight] = Tcl_NewStringObj(twilightPhase(sunAlt), -1);
+    values[keySkyTotal] = haveSkyTotal ? Tcl_NewDoubleObj(skyTotal) : Tcl_NewObj();
+    Tcl_Obj* row = Tcl_NewDictObj();
+    for (int k = 0; k < keyCount; ++k)
+        Tcl_DictObjPut(nullptr, row, keys.key[k], values[k]);
+    return row;
+}
+
+int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    static const char* const options[] = {"-at", "-epoch", nullptr};
+    if (objc < 6)
+        return wrongArgs(interp, objv, "start end step ra dec ?-at seconds? ?-epoch epoch?");
+    const char* texts[5];
+    for (int i = 0; i < 5; ++i)
+        texts[i] = Tcl_GetString(objv[i + 1]);
+    NightOptions o;
+    auto handle = [&](int index, Tcl_Obj* value) {
+        if (index == 0)
+            return o.haveAt = getInstant(interp, "-at", value, &o.at);
+        return getEpoch(interp, "-epoch", value, &o.epoch);
+    };
+    if (!parseOptions(interp, objc, objv, 6, options, handle))
+        return TCL_ERROR;
+    double values[5];
+    if (!tolvarInternal::checkArguments(interp, texts, values))
+        return TCL_ERROR;
+    const double start = values[0], last = values[1], step = values[2];
+    if (step <= 0) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("Invalid step size", -1));
+        return TCL_ERROR;
+    }
+    if (!tolvarInternal::checkSpan(interp, texts, start, last, step))
+        return TCL_ERROR;
+
+    const long long at = instantOrNow(o.haveAt, o.at);
+    const tolvarInternal::ClockReading now = {utRadsAt(at), stRadsAt(at), mjdAt(at)};
+    tolvarInternal::predictionSite();
+    RADIANS ra, dec;
+    targetOfDate(o.epoch, now.mjd, values[3], values[4], &ra, &dec);
+    COORD target;
+    coordSetRaDec(&target, ra, dec, now.stRads);
+
+    RowKeys keys;
+    SunTrack sun;
+    Tcl_Obj* rows = Tcl_NewListObj(0, nullptr);
+    for (double ahead = start; ahead <= last; ahead = ahead + step) {
+        tolvarInternal::PredictionStep s;
+        tolvarInternal::computeStep(&target, now, ahead, &s);
+        Tcl_ListObjAppendElement(nullptr, rows, tableRow(keys, at, ahead, s, target, sun));
+    }
+    Tcl_SetObjResult(interp, rows);
+    return TCL_OK;
+}
+
+// --- tolvar::sun --------------------------------------------------------------------
+
+int sunCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    static const char* const options[] = {"-at", nullptr};
+    NightOptions o;
+    auto handle = [&](int, Tcl_Obj* value) {
+        return o.haveAt = getInstant(interp, "-at", value, &o.at);
+    };
+    if (!parseOptions(interp, objc, objv, 1, options, handle))
+        return TCL_ERROR;
+    const long long at = instantOrNow(o.haveAt, o.at);
+    tolvarInternal::predictionSite();
+    const RADIANS lst = stRadsAt(at);
+    SunTrack sun;
+    RADIANS ra, dec;
+    sun.place(mjdAt(at), &ra, &dec);
+    COORD place;
+    coordSetRaDec(&place, ra, dec, lst);
+    Tcl_Obj* dict = Tcl_NewDictObj();
+    put(dict, "ra", Tcl_NewDoubleObj(radiansToHours(ra)));
+    put(dict, "dec", Tcl_NewDoubleObj(radiansToDegrees(dec)));
+    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude(mjdAt(at), lst)));
+    put(dict, "az", Tcl_NewDoubleObj(radiansToDegrees(coordAz(&place))));
+    Tcl_SetObjResult(interp, dict);
+    return TCL_OK;
+}
+
+}  // namespace
+
+void registerNightCommands(Tcl_Interp* interp)
+{
+    Tcl_CreateObjCommand(interp, "::tolvar::night", nightCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::tolvar::events", eventsCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::tolvar::table", tableCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::tolvar::sun", sunCommand, nullptr, nullptr);
+}
+
+}  // namespace planTcl

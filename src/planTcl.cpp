@@ -1,0 +1,241 @@
+// planTcl.cpp -- option parsing, value checks and dict building for the planning
+// commands.
+//
+// State: none.
+
+#include <ctype.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "angleUnits.h"
+#include "nightSky.h"
+#include "otimeInternal.h"
+#include "planTcl.h"
+#include "precess.h"
+#include "tolvarInternal.h"
+
+namespace planTcl {
+
+namespace {
+
+// 1900-01-01 00:00 and 2100-01-01 00:00 UTC: the years the planning layer serves.
+const long long firstInstant = -2208988800LL;
+const long long endInstant = 4102444800LL;
+const double firstEpoch = 1000;
+const double lastEpoch = 3000;
+const double maxDeclination = 90;
+
+bool isDigits(const char* text, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool badValue(Tcl_Interp* interp, const char* what, Tcl_Obj* value, const char* expected)
+{
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s \"%s\": %s", what, Tcl_GetString(value),
+                                           expected));
+    return false;
+}
+
+bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first,
+                  const char* const names[],
+                  const std::function<bool(int index, Tcl_Obj* value)>& handle)
+{
+    for (int i = first; i < objc; i += 2) {
+        int index;
+        if (Tcl_GetIndexFromObj(interp, objv[i], names, "option", 0, &index) != TCL_OK)
+            return false;
+        if (i + 1 == objc) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("value for \"%s\" missing", names[index]));
+            return false;
+        }
+        if (!handle(index, objv[i + 1]))
+            return false;
+    }
+    return true;
+}
+
+bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pSecs)
+{
+    Tcl_WideInt secs;
+    if (Tcl_GetWideIntFromObj(nullptr, value, &secs) != TCL_OK || secs < firstInstant ||
+        secs >= endInstant)
+        return badValue(interp, option, value,
+                        "expected integer seconds since 1970 UTC, in the years 1900 to 2099");
+    *pSecs = secs;
+    return true;
+}
+
+bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
+                   long long* pWindowStart)
+{
+    int length;
+    const char* text = Tcl_GetStringFromObj(value, &length);
+    const char* expected = "expected a date YYYY-MM-DD from 1900-01-01 to 2099-12-31";
+    if (length != 10 || text[4] != '-' || text[7] != '-' || !isDigits(text, 4) ||
+        !isDigits(text + 5, 2) || !isDigits(text + 8, 2))
+        return badValue(interp, option, value, expected);
+    const int year = atoi(text), month = atoi(text + 5), day = atoi(text + 8);
+    if (!NightSky::windowStartOfDate(year, month, day, pWindowStart))
+        return badValue(interp, option, value, expected);
+    return true;
+}
+
+bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch)
+{
+    const char* text = Tcl_GetString(value);
+    if (strcmp(text, "date") == 0) {
+        *pEpoch = NAN;
+        return true;
+    }
+    const char* expected = "expected date, J2000 or a Julian epoch such as J2016.0";
+    if (text[0] != 'J' || text[1] == '\0' || !(isdigit(static_cast<unsigned char>(text[1]))))
+        return badValue(interp, option, value, expected);
+    char* end;
+    const double epoch = strtod(text + 1, &end);
+    if (*end != '\0' || !(epoch >= firstEpoch && epoch <= lastEpoch))
+        return badValue(interp, option, value, expected);
+    *pEpoch = epoch;
+    return true;
+}
+
+bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue)
+{
+    const char* text = Tcl_GetString(value);
+    switch (tolvarInternal::readArgument(text, pValue)) {
+    case tolvarInternal::ArgumentCheck::ok:
+        return true;
+    case tolvarInternal::ArgumentCheck::malformed:
+        return badValue(interp, what, value, "expected a sexagesimal number such as 12:30:45");
+    case tolvarInternal::ArgumentCheck::notFinite:
+        break;
+    }
+    return badValue(interp, what, value, "not a finite number");
+}
+
+bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours,
+              double* pDecDegrees)
+{
+    if (!getSexagesimal(interp, "ra", ra, pRaHours) ||
+        !getSexagesimal(interp, "dec", dec, pDecDegrees))
+        return false;
+    if (fabs(*pDecDegrees) > maxDeclination)
+        return badValue(interp, "dec", dec, "must be between -90 and 90 degrees");
+    return true;
+}
+
+bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low,
+               double high, double* pValue)
+{
+    double number;
+    if (Tcl_GetDoubleFromObj(nullptr, value, &number) != TCL_OK || !(number >= low) ||
+        !(number <= high)) {
+        char expected[96];
+        snprintf(expected, sizeof expected, "expected a number from %g to %g", low, high);
+        return badValue(interp, option, value, expected);
+    }
+    *pValue = number;
+    return true;
+}
+
+long long instantOrNow(bool haveAt, long long at)
+{
+    return haveAt ? at : clockSeconds();
+}
+
+bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
+                 long long dateWindowStart, long long* pWindowStart)
+{
+    if (haveAt && haveDate) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1));
+        return false;
+    }
+    if (haveDate) {
+        *pWindowStart = dateWindowStart;
+        return true;
+    }
+    const long long now = instantOrNow(haveAt, at);
+    if (now < firstInstant || now >= endInstant) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(
+            "the clock is outside the years 1900 to 2099: give -at or -date", -1));
+        return false;
+    }
+    *pWindowStart = NightSky::windowStartAt(now);
+    return true;
+}
+
+bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
+                std::vector<Target>* pTargets)
+{
+    int count;
+    Tcl_Obj** items;
+    if (Tcl_ListObjGetElements(interp, list, &count, &items) != TCL_OK)
+        return false;
+    if (static_cast<size_t>(count) > maxCount) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("too many targets: %ld, at most %ld",
+                                               static_cast<long>(count),
+                                               static_cast<long>(maxCount)));
+        return false;
+    }
+    std::vector<Target> targets;
+    targets.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        int fields;
+        Tcl_Obj** field;
+        Target t;
+        if (Tcl_ListObjGetElements(nullptr, items[i], &fields, &field) != TCL_OK ||
+            fields != 3) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad target %ld \"%s\": expected {name ra dec}",
+                                                   static_cast<long>(i), Tcl_GetString(items[i])));
+            return false;
+        }
+        if (!getRaDec(interp, field[1], field[2], &t.raHours, &t.decDegrees)) {
+            Tcl_Obj* message = Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(i),
+                                             Tcl_GetString(items[i]));
+            Tcl_AppendObjToObj(message, Tcl_GetObjResult(interp));
+            Tcl_SetObjResult(interp, message);
+            return false;
+        }
+        t.name = Tcl_GetString(field[0]);
+        targets.push_back(t);
+    }
+    *pTargets = std::move(targets);
+    return true;
+}
+
+void targetOfDate(double epoch, MJD mjd, double raHours, double decDegrees, RADIANS* pRa,
+                  RADIANS* pDec)
+{
+    // Coordinates of date take the command's own conversion, so rows agree to the bit.
+    *pRa = angleUnits::hoursToRadians(raHours);
+    *pDec = angleUnits::degreesToRadians(decDegrees);
+    if (!isnan(epoch))
+        precessToDate(epoch, mjd, *pRa, *pDec, pRa, pDec);
+}
+
+Tcl_Obj* instantObj(double secs)
+{
+    if (!isfinite(secs))
+        return Tcl_NewObj();
+    return Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(floor(secs + 0.5)));
+}
+
+Tcl_Obj* doubleOrEmpty(double value)
+{
+    return isfinite(value) ? Tcl_NewDoubleObj(value) : Tcl_NewObj();
+}
+
+void put(Tcl_Obj* dict, const char* key, Tcl_Obj* value)
+{
+    Tcl_DictObjPut(nullptr, dict, Tcl_NewStringObj(key, -1), value);
+}
+
+}  // namespace planTcl

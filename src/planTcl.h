@@ -1,0 +1,84 @@
+// planTcl.h -- the pieces every planning command of the ::tolvar namespace shares:
+// options in Tcl's manner, instants, dates, epochs, angles and target lists read with
+// clear errors, and dict building.
+//
+// Internal to the library; not installed.
+#ifndef TOLVAR_PLANTCL_H
+#define TOLVAR_PLANTCL_H
+
+#include <tcl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "otime.h"
+#include "radians.h"
+
+namespace planTcl {
+
+// Reads "-option value" pairs of objv[first..objc-1] in any order, option names matched
+// with unique prefixes against names (a null-terminated table). For each pair calls
+// handle(index, value), which reports its own error and returns false to stop. An
+// unknown option gives Tcl's "bad option "-x": must be ...", an option without a
+// value 'value for "-x" missing'.
+bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first,
+                  const char* const names[],
+                  const std::function<bool(int index, Tcl_Obj* value)>& handle);
+
+// Sets interp's result to "bad WHAT "TEXT": EXPECTED" and returns false.
+bool badValue(Tcl_Interp* interp, const char* what, Tcl_Obj* value, const char* expected);
+
+// -at: integer seconds since 1970 UTC, from 1900-01-01 to 2099-12-31.
+bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pSecs);
+// -date: YYYY-MM-DD, a real date from 1900-01-01 to 2099-12-31; its night's window start.
+bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
+                   long long* pWindowStart);
+// -epoch: "date" (no precession: *pEpoch is NAN), "J2000" or a Julian epoch "J2016.5".
+bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch);
+// A sexagesimal number as the tolvar command reads its arguments (hours or degrees).
+bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue);
+// A right ascension (hours, any) and declination (degrees, -90 to 90).
+bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours,
+              double* pDecDegrees);
+// A plain decimal number (Tcl's double) that is finite, between low and high.
+bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low,
+               double high, double* pValue);
+
+// The instant of a call: -at when given, else the clock, read once.
+long long instantOrNow(bool haveAt, long long at);
+
+// The night's window start for -at/-date: -date when given, else the window that holds
+// the instant (-at or now). Both together are an error.
+bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
+                 long long dateWindowStart, long long* pWindowStart);
+
+// A target of a list: {name ra dec}.
+struct Target {
+    std::string name;
+    double raHours;
+    double decDegrees;
+};
+// A list of {name ra dec} triples, at most maxCount of them; a malformed triple names
+// its index and text.
+bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
+                std::vector<Target>* pTargets);
+
+// A target's right ascension and declination of date, radians: unchanged for epoch NAN
+// (coordinates of date), else precessed from the Julian epoch to mjd.
+void targetOfDate(double epoch, MJD mjd, double raHours, double decDegrees, RADIANS* pRa,
+                  RADIANS* pDec);
+
+// Values for dicts: an instant rounded to the nearest second, or "" for NAN.
+Tcl_Obj* instantObj(double secs);
+// A double, or "" for a value that is not finite.
+Tcl_Obj* doubleOrEmpty(double value);
+void put(Tcl_Obj* dict, const char* key, Tcl_Obj* value);
+
+// Registers the commands of the night and its targets: ::tolvar::night, ::tolvar::events,
+// ::tolvar::table, ::tolvar::sun.
+void registerNightCommands(Tcl_Interp* interp);
+
+}  // namespace planTcl
+
+#endif  // TOLVAR_PLANTCL_H

@@ -1,0 +1,62 @@
+// precess.cpp -- mean catalogue places to mean places of date (IAU 2006 precession).
+//
+// ERFA's eraBp06 gives, for a TT date, the frame bias B, the precession P from J2000
+// and their product PB. A place of date is PB v for the ICRS direction v; a mean place
+// of a Julian epoch E is P(E) v (no bias, so that the place of epoch 2000.0 is the ICRS
+// direction itself). A place of epoch E therefore reaches the date as PB(date) P(E)^T.
+//
+// State: none.
+
+#include <math.h>
+
+#include <erfa.h>
+
+#include "precess.h"
+#include "sun.h"
+
+namespace {
+
+const double julianDateOfMjdZero = 2400000.5;
+const double secondsPerDay = 86400;
+const double maxEpochYears = 10000;
+
+// Bias-precession matrix PB and precession matrix P at a TT date (JD = zero + part).
+void precessionMatrices(double jdZero, double jdPart, double rbp[3][3], double rp[3][3])
+{
+    double rb[3][3];
+    eraBp06(jdZero, jdPart, rb, rp, rbp);
+}
+
+}  // namespace
+
+extern "C" TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RADIANS dec,
+                                           RADIANS* pRa, RADIANS* pDec)
+{
+    if (pRa == nullptr || pDec == nullptr || !isfinite(epoch) || !isfinite(mjd) ||
+        !isfinite(ra) || !isfinite(dec) || fabs(epoch) > maxEpochYears)
+        return -1;
+
+    double place[3];
+    eraS2c(ra, dec, place);
+
+    // From the epoch's mean equator back to the ICRS (epochs are TT).
+    double epochZero, epochPart;
+    eraEpj2jd(epoch, &epochZero, &epochPart);
+    double unused[3][3], precessionAtEpoch[3][3];
+    precessionMatrices(epochZero, epochPart, unused, precessionAtEpoch);
+    double icrs[3];
+    eraTrxp(precessionAtEpoch, place, icrs);
+
+    // Forward to the mean equator and equinox of the date.
+    const double tt = mjd + sunTtMinusUtc(mjd) / secondsPerDay;
+    double biasPrecessionAtDate[3][3], precessionAtDate[3][3];
+    precessionMatrices(julianDateOfMjdZero, tt, biasPrecessionAtDate, precessionAtDate);
+    double ofDate[3];
+    eraRxp(biasPrecessionAtDate, icrs, ofDate);
+
+    double raOfDate, decOfDate;
+    eraC2s(ofDate, &raOfDate, &decOfDate);
+    *pRa = eraAnp(raOfDate);
+    *pDec = decOfDate;
+    return 0;
+}

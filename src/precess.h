@@ -1,0 +1,39 @@
+/* precess.h -- catalogue coordinates brought to the mean equator and equinox of date.
+ *
+ * The library's engine and its sidereal time work in coordinates of date. A catalogue
+ * gives a right ascension and declination for a standard epoch (J2000, the ICRS); this
+ * routine rotates them with the IAU 2006 precession (ERFA's eraBp06). Angles are radians.
+ * Proper motion, parallax, aberration and nutation are not applied. This header
+ * compiles as C and as C++.
+ */
+#ifndef TOLVAR_PRECESS_H
+#define TOLVAR_PRECESS_H
+
+#include "UvxWorks.h"
+#include "radians.h"
+#include "otime.h"
+
+TOLVAR_EXTERN_C_BEGIN
+
+/* precessToDate -- a mean place of a Julian epoch as a mean place of date.
+ *
+ * Given:    epoch  Julian epoch of the catalogue's equator and equinox, years (2000.0
+ *                  for J2000); J2000 is taken as the ICRS, and the mean place of any
+ *                  other epoch E as the ICRS direction precessed from J2000 to E, so
+ *                  that J2000 and 2000.0 agree and going from E to date and back is
+ *                  the identity.
+ *           mjd    the date to precess to, modified Julian date, UTC days.
+ *           ra, dec  the catalogue place, radians.
+ * Returned: pRa    right ascension of date, radians in [0, 2 pi);
+ *           pDec   declination of date, radians in [-pi/2, pi/2].
+ * Returns:  0; -1 (nothing written) for a null pointer, or an epoch, date or angle
+ *           that is not finite, or an epoch outside the years -10000 to +10000.
+ * Notes:    the mean equator and equinox of date includes the frame bias (eraPmat06's
+ *           matrix); agrees with that matrix to far better than 0.001 arcsecond.
+ */
+TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RADIANS dec,
+                                RADIANS *pRa, RADIANS *pDec);
+
+TOLVAR_EXTERN_C_END
+
+#endif /* TOLVAR_PRECESS_H */

@@ -1,0 +1,52 @@
+/* sun.h -- the Sun's place, from the IAU's standard routines (ERFA).
+ *
+ * Dates are modified Julian dates in UTC, as getMJD gives them; the routines derive TT
+ * (UTC + 32.184 s + the leap seconds to date) themselves. Directions are apparent
+ * geocentric places on the mean equator and equinox of date: annual aberration is
+ * applied, nutation is not, which suits the library's mean sidereal time (the hour
+ * angle LST - RA is then consistent to the equation of the equinoxes, at most about
+ * 1.2 s of time). This header compiles as C and as C++.
+ */
+#ifndef TOLVAR_SUN_H
+#define TOLVAR_SUN_H
+
+#include "UvxWorks.h"
+#include "radians.h"
+#include "otime.h"
+#include "coord.h"
+
+TOLVAR_EXTERN_C_BEGIN
+
+/* sunGeoCoord -- the Sun's geocentric direction at an instant.
+ *
+ * Given:    mjd    modified Julian date, UTC days (TT is derived inside).
+ * Returned: pSun   right-ascension record, polar and cartesian (unit vector), mean
+ *                  equator and equinox of date; stime left 0. Attach a sidereal time
+ *                  with coordSetTime to read its hour angle, altitude or azimuth.
+ * Returns:  0, or -1 for a null record or a date that is not finite (record untouched).
+ * Notes:    good to about 1 arcsecond (Earth's heliocentric position from eraEpv00,
+ *           aberration from eraAb, frame bias and precession from eraPmat06); no
+ *           parallax: the topocentric place differs by at most 8.8 arcseconds.
+ */
+TOLVAR_API STATUS sunGeoCoord(MJD mjd, COORD *pSun);
+
+/* sunDistance -- the Sun's geocentric distance.
+ *
+ * Given:    mjd    modified Julian date, UTC days.
+ * Returns:  astronomical units, between about 0.983 and 1.017; 0 for a date that is
+ *           not finite.
+ */
+TOLVAR_API double sunDistance(MJD mjd);
+
+/* sunTtMinusUtc -- TT less UTC at an instant.
+ *
+ * Given:    mjd    modified Julian date, UTC days.
+ * Returns:  seconds: 32.184 plus TAI - UTC from ERFA's table of leap seconds (eraDat);
+ *           for dates before 1960, where UTC was not defined, 32.184 alone; after the
+ *           table's last entry its last value. 32.184 for a date that is not finite.
+ */
+TOLVAR_API double sunTtMinusUtc(MJD mjd);
+
+TOLVAR_EXTERN_C_END
+
+#endif /* TOLVAR_SUN_H */
