@@ -213,7 +213,14 @@ double moonIlluminatedFraction(MJD mjd, SunTrack& sun)
 {
     COORD moon;
     moonGeoCoord(mjd, 0, &moon);  // vector in Earth radii
-    const double moonDistance = sqrt(moon.x * moon.x + moon.y * moon.y + moon.z * moon.z);
+    const double vector[3] = {moon.x, moon.y, moon.z};
+    return moonIlluminatedFraction(mjd, vector, sun);
+}
+
+double moonIlluminatedFraction(MJD mjd, const double geocentricMoon[3], SunTrack& sun)
+{
+    const double* moon = geocentricMoon;
+    const double moonDistance = sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2]);
     RADIANS sunRa, sunDec;
     double sunDistanceAu;
     sun.place(mjd, &sunRa, &sunDec, &sunDistanceAu);
@@ -222,8 +229,8 @@ double moonIlluminatedFraction(MJD mjd, SunTrack& sun)
     coordConv(&sunDirection, COORD_RIGHTA | COORD_NORMALIZED);
     // cos of the geocentric elongation; then the phase angle i at the Moon, from the
     // triangle Earth-Moon-Sun (Meeus, Astronomical Algorithms, 48.2-48.3).
-    const double cosElongation = (moon.x * sunDirection.x + moon.y * sunDirection.y +
-                                  moon.z * sunDirection.z) / moonDistance;
+    const double cosElongation = (moon[0] * sunDirection.x + moon[1] * sunDirection.y +
+                                  moon[2] * sunDirection.z) / moonDistance;
     const double sinElongation = sqrt(std::max(0.0, 1 - cosElongation * cosElongation));
     const double sunDistanceRadii = sunDistanceAu * earthRadiiPerAu;
     const double phaseAngle = atan2(sunDistanceRadii * sinElongation,

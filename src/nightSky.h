@@ -35,6 +35,9 @@ double intervalHours(const std::vector<Interval>& intervals);
 // The Moon's illuminated fraction, 0 to 1, at mjd (UTC): (1 + cos i) / 2 with the phase
 // angle i at the Moon from the geocentric Sun-Moon elongation and both distances.
 double moonIlluminatedFraction(MJD mjd, SunTrack& sun);
+// The same from the Moon's geocentric vector (Earth radii, right-ascension frame), for a
+// caller that has it already.
+double moonIlluminatedFraction(MJD mjd, const double geocentricMoon[3], SunTrack& sun);
 
 class NightSky {
 public:

@@ -72,6 +72,20 @@ double separationDegrees(const COORD& one, const COORD& two)
     return radiansToDegrees(coordSeparation(&a, &b));
 }
 
+// geocentricMoon -- the Moon's geocentric vector (Earth radii) from a step's topocentric
+// one: moonTopoCoord subtracts the observer at one Earth radius under the zenith, which
+// is added back here the same way.
+void geocentricMoon(const tolvarInternal::PredictionStep& s, double vector[3])
+{
+    const RADIANS lst = s.moonTopocentric.stime;
+    COORD observer = {};
+    coordSetRaDec(&observer, lst, coordSysLat(), lst);
+    coordConv(&observer, COORD_RIGHTA | COORD_CARTESIAN);
+    vector[0] = s.moonTopocentric.x + observer.x;
+    vector[1] = s.moonTopocentric.y + observer.y;
+    vector[2] = s.moonTopocentric.z + observer.z;
+}
+
 // --- tolvar::night ------------------------------------------------------------------
 
 int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
@@ -230,7 +244,9 @@ Tcl_Obj* tableRow(const RowKeys& keys, long long at, double ahead,
     values[keyMoonAlt] = Tcl_NewDoubleObj(s.moonElev);
     values[keyMoonFraction] = Tcl_NewDoubleObj(s.moonPhasePrcnt);
     values[keyMoonSeparation] = Tcl_NewDoubleObj(separationDegrees(target, s.moon));
-    values[keyMoonIllumination] = Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, sun));
+    double moon[3];
+    geocentricMoon(s, moon);
+    values[keyMoonIllumination] = Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
     values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
     values[keyTwilight] = Tcl_NewStringObj(twilightPhase(sunAlt), -1);
     values[keySkyTotal] = haveSkyTotal ? Tcl_NewDoubleObj(skyTotal) : Tcl_NewObj();

@@ -41,30 +41,56 @@ double ttMinusUtcSeconds(MJD mjd)
     return ttMinusTai + taiMinusUtc;
 }
 
-// apparentSun -- unit vector of the Sun's apparent direction, mean equator and equinox
-// of date, and its distance (AU), at a UTC date.
-void apparentSun(MJD mjd, double unit[3], double* pDistance)
+// The date's TT as a modified Julian date, from a UTC one.
+double ttOf(MJD mjd)
 {
-    const double tt = mjd + ttMinusUtcSeconds(mjd) / secondsPerDay;
+    return mjd + ttMinusUtcSeconds(mjd) / secondsPerDay;
+}
+
+// geometricSun -- the Sun's geometric geocentric position (AU) and velocity (AU/day) in
+// the ICRS axes, and the Earth's barycentric velocity in units of c, at a TT date.
+void geometricSun(double tt, double position[3], double velocity[3], double earthVelocity[3])
+{
     double heliocentric[2][3], barycentric[2][3];
     eraEpv00(julianDateOfMjdZero, tt, heliocentric, barycentric);  // TDB ~ TT here
+    for (int i = 0; i < 3; ++i) {
+        position[i] = -heliocentric[0][i];
+        velocity[i] = -heliocentric[1][i];
+        earthVelocity[i] = barycentric[1][i] / ERFA_DC;
+    }
+}
 
-    double toSun[3] = {-heliocentric[0][0], -heliocentric[0][1], -heliocentric[0][2]};
+// apparentFromGeometric -- the apparent unit vector of date and the distance (AU), from
+// the geometric position, the Earth's velocity over c and the bias-precession matrix.
+void apparentFromGeometric(const double position[3], const double earthVelocity[3],
+                           const double biasPrecession[3][3], double unit[3],
+                           double* pDistance)
+{
+    double toSun[3] = {position[0], position[1], position[2]};
+    double velocity[3] = {earthVelocity[0], earthVelocity[1], earthVelocity[2]};
     double distance, natural[3];
     eraPn(toSun, &distance, natural);
-
-    double velocity[3];  // the Earth's barycentric velocity in units of c
-    for (int i = 0; i < 3; ++i)
-        velocity[i] = barycentric[1][i] / ERFA_DC;
     const double v2 = velocity[0] * velocity[0] + velocity[1] * velocity[1] +
                       velocity[2] * velocity[2];
     double apparent[3];
     eraAb(natural, velocity, distance, sqrt(1 - v2), apparent);
-
-    double biasPrecession[3][3];
-    eraPmat06(julianDateOfMjdZero, tt, biasPrecession);
-    eraRxp(biasPrecession, apparent, unit);
+    double matrix[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            matrix[i][j] = biasPrecession[i][j];
+    eraRxp(matrix, apparent, unit);
     *pDistance = distance;
+}
+
+// apparentSun -- unit vector of the Sun's apparent direction, mean equator and equinox
+// of date, and its distance (AU), at a UTC date.
+void apparentSun(MJD mjd, double unit[3], double* pDistance)
+{
+    const double tt = ttOf(mjd);
+    double position[3], velocity[3], earthVelocity[3], biasPrecession[3][3];
+    geometricSun(tt, position, velocity, earthVelocity);
+    eraPmat06(julianDateOfMjdZero, tt, biasPrecession);
+    apparentFromGeometric(position, earthVelocity, biasPrecession, unit, pDistance);
 }
 
 // setRaDecRecord -- a right-ascension record, polar and cartesian, from a unit vector
@@ -78,14 +104,7 @@ void setRaDecRecord(const double unit[3], COORD* pCoord)
     coordConv(pCoord, COORD_RIGHTA | COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED);
 }
 
-// Lagrange weights of the cubic through nodes at -1, 0, 1, 2 for an offset u in [0, 1).
-void cubicWeights(double u, double w[4])
-{
-    w[0] = -u * (u - 1) * (u - 2) / 6;
-    w[1] = (u + 1) * (u - 1) * (u - 2) / 2;
-    w[2] = -(u + 1) * u * (u - 2) / 2;
-    w[3] = (u + 1) * u * (u - 1) / 6;
-}
+const double nodeSpacing = 2;  // days between the nodes of a SunTrack
 
 }  // namespace
 
@@ -121,7 +140,9 @@ const SunTrack::Node& SunTrack::node(long long index)
     if (!slot.valid || slot.index != index) {
         slot.index = index;
         slot.valid = true;
-        apparentSun(static_cast<double>(index) / 2, slot.vector, &slot.distance);
+        const double tt = ttOf(static_cast<double>(index) * nodeSpacing);
+        geometricSun(tt, slot.position, slot.velocity, slot.earthVelocity);
+        eraPmat06(julianDateOfMjdZero, tt, slot.biasPrecession);
     }
     return slot;
 }
@@ -135,22 +156,39 @@ void SunTrack::place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance)
             *pDistance = 1;
         return;
     }
-    const double halfDays = mjd * 2;
-    const long long base = static_cast<long long>(floor(halfDays));
-    double w[4];
-    cubicWeights(halfDays - static_cast<double>(base), w);
-    double vector[3] = {0, 0, 0};
-    double distance = 0;
-    for (int k = 0; k < 4; ++k) {
-        const Node& n = node(base - 1 + k);
-        for (int i = 0; i < 3; ++i)
-            vector[i] += w[k] * n.vector[i];
-        distance += w[k] * n.distance;
+    if (mjd == lastMjd) {
+        *pRa = lastRa;
+        *pDec = lastDec;
+        if (pDistance != nullptr)
+            *pDistance = lastDistance;
+        return;
     }
+    const double units = mjd / nodeSpacing;
+    const long long index = static_cast<long long>(floor(units));
+    const double u = units - static_cast<double>(index);
+    const Node& a = node(index);
+    const Node& b = node(index + 1);
+
+    // Cubic Hermite basis on [0, 1]; velocities scale by the node spacing.
+    const double h00 = (1 + 2 * u) * (1 - u) * (1 - u), h10 = u * (1 - u) * (1 - u);
+    const double h01 = u * u * (3 - 2 * u), h11 = u * u * (u - 1);
+    double position[3], earthVelocity[3], biasPrecession[3][3];
+    for (int i = 0; i < 3; ++i) {
+        position[i] = h00 * a.position[i] + h10 * nodeSpacing * a.velocity[i] +
+                      h01 * b.position[i] + h11 * nodeSpacing * b.velocity[i];
+        earthVelocity[i] = a.earthVelocity[i] + u * (b.earthVelocity[i] - a.earthVelocity[i]);
+        for (int j = 0; j < 3; ++j)
+            biasPrecession[i][j] =
+                a.biasPrecession[i][j] + u * (b.biasPrecession[i][j] - a.biasPrecession[i][j]);
+    }
+    double unit[3], distance;
+    apparentFromGeometric(position, earthVelocity, biasPrecession, unit, &distance);
     double ra, dec;
-    eraC2s(vector, &ra, &dec);
-    *pRa = eraAnp(ra);
-    *pDec = dec;
+    eraC2s(unit, &ra, &dec);
+    *pRa = lastRa = eraAnp(ra);
+    *pDec = lastDec = dec;
+    lastDistance = distance;
+    lastMjd = mjd;
     if (pDistance != nullptr)
         *pDistance = distance;
 }

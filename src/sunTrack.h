@@ -1,16 +1,21 @@
 // sunTrack.h -- the Sun's place along a stretch of time, cheaply.
 //
-// sunGeoCoord evaluates the full planetary theory at every call (some microseconds). A
-// night's work asks for the Sun hundreds of times, so SunTrack evaluates it at nodes
-// every half day of UTC (at MJD multiples of 0.5, the same nodes for every caller) and
-// interpolates the apparent unit vector and distance between them with a cubic through
-// the four surrounding nodes: within 1e-9 radian of sunGeoCoord. Every planning command
-// takes the Sun from here, so a table row, an event and a chart point agree.
+// sunGeoCoord evaluates the full planetary theory at every call (about 80 microseconds).
+// A night's work asks for the Sun hundreds of times, so SunTrack evaluates the theory at
+// nodes every two days of UTC (at even MJDs, the same nodes for every caller) and
+// interpolates between the two nodes around an instant: the Sun's geometric geocentric
+// position by the cubic Hermite polynomial of the positions and velocities the theory
+// gives, the Earth's barycentric velocity (for aberration) and the bias-precession
+// matrix linearly. Within 2e-7 radian (0.05 arcsecond, where a leap second falls between
+// two nodes; 0.002 arcsecond elsewhere) of sunGeoCoord. Every planning
+// command takes the Sun from here, so a table row, an event and a chart point agree.
 //
 // Internal to the library; not installed. A SunTrack is a plain value with a small
 // cache of nodes; one per call, no shared state.
 #ifndef TOLVAR_SUNTRACK_H
 #define TOLVAR_SUNTRACK_H
+
+#include <math.h>
 
 #include "coord.h"
 #include "otime.h"
@@ -27,13 +32,19 @@ public:
 
 private:
     struct Node {
-        long long index = 0;  // node at MJD index / 2
+        long long index = 0;  // node at MJD 2 index
         bool valid = false;
-        double vector[3] = {0, 0, 0};
-        double distance = 0;
+        double position[3] = {0, 0, 0};     // geometric geocentric Sun, AU, ICRS axes
+        double velocity[3] = {0, 0, 0};     // its rate, AU per day
+        double earthVelocity[3] = {0, 0, 0};  // the Earth's barycentric velocity / c
+        double biasPrecession[3][3] = {};   // ICRS to mean equator and equinox of date
     };
-    static const int cacheSize = 8;
+    static const int cacheSize = 4;
     Node cache[cacheSize];
+    // The last place asked for: a row asks for the same instant twice.
+    double lastMjd = NAN;
+    RADIANS lastRa = 0, lastDec = 0;
+    double lastDistance = 1;
 
     const Node& node(long long index);
 };

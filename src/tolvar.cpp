@@ -336,6 +336,7 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
     s.azimuth = radiansToDegrees(coordAz(pTarget));
 
     moonTopoCoord(s.mjd, coordTime(pTarget), &s.moon);
+    s.moonTopocentric = s.moon;
     s.skyLevel = bmoonSky(darkSkyZenith, extinction, s.zenDist);
     s.moonElev = radiansToDegrees(coordAlt(&s.moon));
 

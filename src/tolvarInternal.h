@@ -67,6 +67,7 @@ struct PredictionStep {
     double zenDist;         // degrees
     double azimuth;         // degrees, from north through east
     COORD moon;             // the Moon's topocentric place, as the step left it
+    COORD moonTopocentric;  // the same as moonTopoCoord gave it: vector in Earth radii
     double skyLevel;        // nanolamberts of dark sky at the target
     double moonElev;        // degrees
     double alpha;           // the Moon's phase angle, degrees
