@@ -42,7 +42,7 @@ double moonIlluminatedFraction(MJD mjd, const double geocentricMoon[3], SunTrack
 class NightSky {
 public:
     static constexpr long long secondsPerDay = 86400;
-    static constexpr double gridStep = 300;  // seconds between samples: 289 a night
+    static constexpr double gridStep = 600;  // seconds between samples: 145 a night
 
     // The night whose window opens at windowStart (a local noon). Configures the
     // engine's site.
