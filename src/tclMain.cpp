@@ -105,7 +105,7 @@ Tcl_Interp* createFirstInterp(const char* argv0)
     }
     tclFindExecutableDirect(argv0);
     Tcl_Interp* created = tclCreateInterpDirect();
-    if (created == nullptr || Tcl_InitStubs(created, tclVersionNeeded, 0) == nullptr) {
+    if (created == nullptr || !tolvarInternal::initTclStubs(created)) {
         fprintf(stderr, "Tcl_Main: the Tcl library in this process cannot serve a "
                         "library built for Tcl %s\n",
                 tclVersionNeeded);

@@ -599,12 +599,18 @@ const char* predictionLine(double lookAhead)
 // Returns:  TCL_OK with one line per look-ahead from start to end, each ending in a
 //           newline (none when start > end); TCL_ERROR with a message for a wrong number
 //           of words, an argument that is not a finite number, a step of 0 or less, or
-//           a span of more than 1000000 lines or that the step cannot advance.
+//           a span of more than 1000000 lines or that the step cannot advance, or when
+//           interp's Tcl is older than 8.6.
 // Changes:  the working state above and the site of the coordinate engine (set to the
 //           observatory); a malformed argument changes nothing. The result is appended
-//           to interp's result.
+//           to interp's result. The first call in a process that has not loaded the
+//           package sets up the library's stubs table from interp.
 extern "C" TOLVAR_API int tolvar(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
+    // A host may register this procedure itself and call it before anything else of
+    // the library has seen an interpreter.
+    if (!initTclStubs(interp))
+        return TCL_ERROR;
     pthread_mutex_lock(&commandMutex);
     const int status = runCommand(interp, argc, argv);
     pthread_mutex_unlock(&commandMutex);

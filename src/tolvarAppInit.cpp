@@ -7,8 +7,6 @@
 #include "planTcl.h"
 #include "tolvarInternal.h"
 
-using tolvarInternal::tclVersionNeeded;
-
 // tolvarAppInit -- register the command "tolvar" in the global namespace, and the
 // planning commands in ::tolvar.
 //
@@ -20,7 +18,7 @@ using tolvarInternal::tclVersionNeeded;
 //           commands ::tolvar::night, events, table and sun.
 extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
 {
-    if (Tcl_InitStubs(interp, tclVersionNeeded, 0) == NULL)
+    if (!tolvarInternal::initTclStubs(interp))
         return TCL_ERROR;
     Tcl_CreateCommand(interp, "tolvar", tolvar, NULL, NULL);
     planTcl::registerNightCommands(interp);

@@ -17,6 +17,9 @@ namespace tolvarInternal {
 // that is the first to see an interpreter asks Tcl_InitStubs for it.
 inline constexpr char tclVersionNeeded[] = "8.6";
 
+// Sets the library's stubs table from interp unless it is set already (tclStubs.cpp).
+bool initTclStubs(Tcl_Interp* interp);
+
 // The most lines one call of the command may produce.
 inline constexpr long maxLines = 1000000;
 

@@ -9,8 +9,6 @@
 #include "tolvar.h"
 #include "tolvarInternal.h"
 
-using tolvarInternal::tclVersionNeeded;
-
 namespace {
 
 // Creates ::tolvar:: (if need be) and declares its export patterns; the blanks and tabs
@@ -52,7 +50,7 @@ int cmdTest1(ClientData, Tcl_Interp*, int, Tcl_Obj* const[])
 //           tolvar in interp. The results of these steps are not looked at.
 extern "C" TOLVAR_API int Tolvar_Init(Tcl_Interp* interp)
 {
-    if (Tcl_InitStubs(interp, tclVersionNeeded, 0) == NULL)
+    if (!tolvarInternal::initTclStubs(interp))
         return TCL_ERROR;
     // Flushed at once, so that the banner stands before anything the script writes
     // through Tcl's own, separately buffered, channels.
