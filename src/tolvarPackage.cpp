@@ -46,8 +46,8 @@ int cmdTest1(ClientData, Tcl_Interp*, int, Tcl_Obj* const[])
 // Returns:  TCL_OK; TCL_ERROR only when the interpreter offers no usable stubs table
 //           (a Tcl older than 8.6), since nothing can be done then.
 // Changes:  writes "Tolvar_Init" to standard output; provides package tolvar 2.1,
-//           creates ::tolvar:: with its exports, and registers tolvar::test1 and
-//           tolvar in interp. The results of these steps are not looked at.
+//           creates ::tolvar:: with its exports, and registers ::tolvar::test1 and
+//           tolvar (global) in interp, whatever namespace the load runs in. The results of these steps are not looked at.
 extern "C" TOLVAR_API int Tolvar_Init(Tcl_Interp* interp)
 {
     if (!tolvarInternal::initTclStubs(interp))
@@ -58,7 +58,9 @@ extern "C" TOLVAR_API int Tolvar_Init(Tcl_Interp* interp)
     fflush(stdout);
     Tcl_PkgProvide(interp, "tolvar", tolvarGetVersion());
     Tcl_Eval(interp, namespaceScript);
-    Tcl_CreateObjCommand(interp, "tolvar::test1", cmdTest1, NULL, NULL);
+    // Fully qualified: "load" may run inside a "namespace eval" of the caller's, and a
+    // relative name would put the command below the caller's namespace.
+    Tcl_CreateObjCommand(interp, "::tolvar::test1", cmdTest1, NULL, NULL);
     tolvarAppInit(interp);
     return TCL_OK;
 }
