@@ -7,6 +7,7 @@
 //
 // State: none.
 
+#include <math.h>
 #include <stdint.h>
 
 #include "angleUnits.h"
@@ -76,6 +77,26 @@ RADIANS lowerIntoWindow(RADIANS val, RADIANS limit) {
     return val;
 }
 
+// Folds val (accepted, finite) into a window whose limit lies beyond +-largestAngle.
+// Turns are counted by one exact remainder from the window's lower end; only the two
+// roundings of the differences remain, a few units in the last place of limit. A
+// window that holds no double (limit - twoPi rounds to limit, or limit is infinite)
+// gives not-a-number.
+RADIANS foldIntoDistantWindow(RADIANS val, RADIANS limit) {
+    RADIANS lowerEnd = limit - twoPi;
+    if (!(lowerEnd < limit)) {
+        return NAN;
+    }
+    RADIANS offset = fmod(val - lowerEnd, twoPi);
+    if (offset < 0) {
+        offset += twoPi;
+    }
+    RADIANS folded = lowerEnd + offset;
+    // As in raiseIntoWindow: an offset that rounds up to a whole turn lands on limit,
+    // the same angle as the lower end.
+    return folded < limit ? folded : lowerEnd;
+}
+
 }  // namespace
 
 // radNormalize -- folds an angle into the one-turn window that ends at limit.
@@ -84,10 +105,13 @@ RADIANS lowerIntoWindow(RADIANS val, RADIANS limit) {
 //           limit  open upper end of the window, radians; twoPi gives [0, 2 pi) and
 //                  pi gives [-pi, pi). Accepted within +-1e12 as well.
 // Returns:  val plus or minus whole turns, in [limit - twoPi, limit): a val equal to
-//           limit comes back as limit - twoPi. A refused val, or a refused (too large
-//           or infinite) limit, gives exactly 0; a val that is not a number comes back
-//           unchanged; a limit that is not a number gives val with its whole turns
-//           removed (values of 10 or less in magnitude unchanged).
+//           limit comes back as limit - twoPi. A refused val gives exactly 0; a val
+//           that is not a number comes back unchanged. A limit beyond +-1e12 still
+//           gives a value in the window, equal to val plus whole turns to within a few
+//           units in the last place of limit; a window that holds no double (a limit
+//           beyond about +-7.2e16, or infinite) gives not-a-number. A limit that is not
+//           a number gives val with its whole turns removed (values of 10 or less in
+//           magnitude unchanged).
 // Changes:  nothing.
 extern "C" TOLVAR_API RADIANS radNormalize(RADIANS val, RADIANS limit) {
     if (isRefused(val)) {
@@ -96,10 +120,9 @@ extern "C" TOLVAR_API RADIANS radNormalize(RADIANS val, RADIANS limit) {
     if (val != val) {
         return val;
     }
-    // A window more than 1e12 away cannot be reached to the precision of a turn, and
-    // an infinite one not at all.
+    // So far away the stepping loops would lose the turns they count.
     if (isRefused(limit)) {
-        return 0;
+        return foldIntoDistantWindow(val, limit);
     }
     if (val > smallAngle || val < -smallAngle) {
         val = shedWholeTurns(val);

@@ -168,13 +168,35 @@ TEST(RadNormalize, KeepsTheUpperEndOpenUnderRounding) {
     EXPECT_EQ(radNormalize(-pi - 1e-20, pi), -pi);
 }
 
-// Windows that cannot hold a turn (beyond 1e12, or infinite) give 0 at once instead of
-// stepping for ever; a not-a-number window leaves the value with its whole turns shed.
-TEST(RadNormalize, ReturnsAtOnceForUnreachableWindows) {
-    EXPECT_EQ(radNormalize(1, 1e300), 0.0);
-    EXPECT_EQ(radNormalize(1, -1e300), 0.0);
-    EXPECT_EQ(radNormalize(1, infinity), 0.0);
-    EXPECT_EQ(radNormalize(1, -infinity), 0.0);
+// Windows beyond 1e12 still get a value inside them: the whole turns are counted in
+// double precision, so the value differs from val by whole turns only to within a few
+// units in the last place of limit.
+TEST(RadNormalize, FoldsIntoDistantWindows) {
+    const double limits[] = {nextafter(1e12, infinity), -nextafter(1e12, infinity), 1e13,
+                             -1e13, 3.3e14, -7.7e14, 1e15, -1e15, 4e15, 1e16, -3e16};
+    const double values[] = {0, 1, -3, pi, 12345.6, -987654.3, 1e12, -1e12};
+    for (double limit : limits) {
+        for (double val : values) {
+            double folded = radNormalize(val, limit);
+            EXPECT_TRUE(inWindow(folded, limit)) << val << " in window ending " << limit;
+            if (fabs(limit) <= 1e15) {
+                double turnsOff = offWholeNumber((folded - val) / twoPi);
+                EXPECT_LT(turnsOff * twoPi, 4 * (nextafter(fabs(limit), infinity) - fabs(limit)))
+                    << val << " in window ending " << limit;
+            }
+        }
+    }
+}
+
+// A window that holds no double (its limit so large that the next double below it is
+// more than a turn away, or infinite) has no value to give: not-a-number, at once. A
+// not-a-number window leaves the value with its whole turns shed.
+TEST(RadNormalize, GivesNotANumberForWindowsWithoutAValue) {
+    const double limits[] = {1e17, -1e17, 1e300, -1e300, infinity, -infinity};
+    for (double limit : limits) {
+        EXPECT_TRUE(isnan(radNormalize(1, limit))) << limit;
+        EXPECT_TRUE(isnan(radNormalize(-1e12, limit))) << limit;
+    }
     EXPECT_EQ(radNormalize(1, notANumber), 1.0);
     EXPECT_EQ(radNormalize(20, notANumber), 20 - 3 * twoPi);
 }
