@@ -1,11 +1,15 @@
 # Thin front end over CMake: no CMake knowledge needed for the everyday commands.
 #
-#   make            build into build/
-#   make demo       build, then print the next eight hours for a well-known target
-#   make test       build and run every test
+#   make            build the library, the shell and the manual pages into build/
+#   make demo       build the library alone, quietly, then print the next eight hours
+#                   for a well-known target
+#   make test       build and run every test (needs the test frameworks)
 #   make sanitize   build and run every test again under ASan and UBSan (build-sanitize/)
-#   make bench      build and run the benchmarks (build-bench/)
+#   make bench      build and run the benchmarks (build-bench/); BENCH_ARGS go to them
 #   make install    install under PREFIX (default /usr/local), honouring DESTDIR
+#
+# These are the project's own builds: warnings are errors here (TOLVAR_WERROR), while a
+# plain "cmake" build of a user leaves them warnings.
 
 BUILD    ?= build
 SANBUILD ?= build-sanitize
@@ -13,34 +17,50 @@ BENCHBUILD ?= build-bench
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
+BENCH_ARGS ?=
 
-.PHONY: all build demo test sanitize bench install clean
+PROJECT_FLAGS = -DTOLVAR_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+.PHONY: all build demo test sanitize bench install clean prerequisites
 
 all: build
 
-build:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The tools CMake itself needs, each named with the Debian package that has it.
+prerequisites:
+	@command -v $(CMAKE) >/dev/null 2>&1 || { echo "tolvar: missing cmake; install with: apt-get install -y cmake"; exit 1; }
+	@command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || { echo "tolvar: missing a C++ compiler; install with: apt-get install -y g++"; exit 1; }
+
+# The build directory keeps whatever BUILD_TESTING it had: off when "make" made it,
+# on once "make test" has run there.
+build: prerequisites
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS)
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only the library, with the build's output kept in a log that is shown on failure.
+demo: prerequisites
+	@mkdir -p $(BUILD)
+	@{ $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS) && \
+	   $(CMAKE) --build $(BUILD) -j $(JOBS) --target tolvar; } > $(BUILD)/demo-build.log 2>&1 || \
+	 { grep -h 'tolvar: missing' $(BUILD)/demo-build.log || cat $(BUILD)/demo-build.log; exit 1; }
 	@tclsh8.6 demo/demo.tcl $(BUILD)/libtolvar_linux.so.2.1
 
-test: build
+test: prerequisites
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(PROJECT_FLAGS)
+	$(CMAKE) --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-sanitize:
-	$(CMAKE) -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DTOLVAR_SANITIZE=ON
+sanitize: prerequisites
+	$(CMAKE) -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DTOLVAR_SANITIZE=ON $(PROJECT_FLAGS)
 	$(CMAKE) --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench:
-	$(CMAKE) -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON
+bench: prerequisites
+	$(CMAKE) -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON $(PROJECT_FLAGS)
 	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench
-	$(BENCHBUILD)/bench/tolvar_bench
+	$(BENCHBUILD)/bench/tolvar_bench $(BENCH_ARGS)
 
 install: build
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD)
+	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD)

@@ -1,30 +1,39 @@
 # Install rules and the demo target of the Tcl package.
 #
-# "make install" (cmake --install, honouring --prefix and DESTDIR) puts:
-#   PREFIX/lib/tcltk/tolvar2.1/   the library and its pkgIndex.tcl, a Tcl package
-#                                 directory ("package require tolvar" finds it when
-#                                 PREFIX/lib/tcltk is on auto_path, as it is for
-#                                 /usr and /usr/local on Debian)
-#   PREFIX/lib/libtolvar_linux.so a link to the library for linkers (-ltolvar_linux)
-#   PREFIX/include/tolvar/        the public headers
-#   PREFIX/share/man/mann/        the manual page of the command, tolvar.n
+# "make install" (cmake --install, honouring --prefix and DESTDIR) puts, with the
+# directories of GNUInstallDirs:
+#   LIBDIR/libtolvar_linux.so.2.1   the library, where the dynamic linker and ldconfig
+#   LIBDIR/libtolvar_linux.so       look, and its link for linkers (-ltolvar_linux)
+#   LIBDIR/pkgconfig/tolvar.pc      compiler and linker flags for C programs
+#   lib/tcltk/tolvar2.1/pkgIndex.tcl  the Tcl package, which loads the library above
+#                                   ("package require tolvar" finds it when
+#                                   PREFIX/lib/tcltk is on auto_path, as it is for /usr
+#                                   and /usr/local on Debian)
+#   INCLUDEDIR/tolvar/              the public headers
+#   MANDIR/mann/tolvar.n, MANDIR/man3/tolvar.3  the manual pages of the command and
+#                                   of the C interface
 
-install(TARGETS tolvar LIBRARY DESTINATION ${TOLVAR_PKG_DIR} NAMELINK_SKIP)
-install(FILES ${CMAKE_BINARY_DIR}/pkgIndex.tcl DESTINATION ${TOLVAR_PKG_DIR})
-install(FILES ${TOLVAR_PUBLIC_HEADERS} DESTINATION include/tolvar)
-install(FILES doc/tolvar.n DESTINATION share/man/mann)
+install(TARGETS tolvar LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${TOLVAR_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tolvar)
+install(FILES doc/tolvar.n DESTINATION ${CMAKE_INSTALL_MANDIR}/mann)
+install(FILES doc/tolvar.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 
-# The link for linkers is relative, so that it still points at the library when the tree
-# is staged under DESTDIR or moved.
-file(RELATIVE_PATH tolvar_link_target /prefix/lib
-     /prefix/${TOLVAR_PKG_DIR}/libtolvar_linux.so.2.1)
-install(CODE "
-  set(tolvar_libdir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib\")
-  message(STATUS \"Installing: \${tolvar_libdir}/libtolvar_linux.so\")
-  file(MAKE_DIRECTORY \"\${tolvar_libdir}\")
-  file(REMOVE \"\${tolvar_libdir}/libtolvar_linux.so\")
-  file(CREATE_LINK \"${tolvar_link_target}\" \"\${tolvar_libdir}/libtolvar_linux.so\" SYMBOLIC)
-")
+# The installed index finds the library by a path relative to its own directory, so the
+# tree still works when staged under DESTDIR or moved.
+file(RELATIVE_PATH tolvar_pkg_to_lib /prefix/${TOLVAR_PKG_DIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+string(REGEX REPLACE "/$" "" tolvar_pkg_to_lib "${tolvar_pkg_to_lib}")
+file(WRITE ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl
+"package ifneeded tolvar 2.1 [list load [file normalize [file join $dir ${tolvar_pkg_to_lib} libtolvar_linux.so.2.1]] Tolvar]\n")
+install(FILES ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl DESTINATION ${TOLVAR_PKG_DIR})
+
+# tolvar.pc names its directories relative to its own place (pkg-config's pcfiledir),
+# for the same reason. tolvar.h includes tcl.h, and a program that embeds the shell
+# links Tcl: the Tcl flags come with it, after the library's.
+file(RELATIVE_PATH tolvar_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" tolvar_pc_to_prefix "${tolvar_pc_to_prefix}")
+configure_file(cmake/tolvar.pc.in ${CMAKE_BINARY_DIR}/install/tolvar.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/tolvar.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # "make demo": the next eight hours of a well-known star, from now, with a header.
 add_custom_target(demo

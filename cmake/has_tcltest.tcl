@@ -1,0 +1,1 @@
+if {[catch {package require tcltest 2.5}]} {exit 1}

@@ -1,0 +1,82 @@
+# What the build needs from the system, looked for only where it is used: the library,
+# the shell and the demo need a C++ compiler and Tcl 8.6; the tests (BUILD_TESTING) and
+# the benchmarks (TOLVAR_BENCH) need their frameworks as well.
+#
+# Nothing here stops the configuration: each missing piece is added to TOLVAR_MISSING
+# (what it is) and TOLVAR_MISSING_PACKAGES (the Debian package that provides it), and
+# CMakeLists.txt then stops with one line naming every package to install.
+
+set(TOLVAR_MISSING "")
+set(TOLVAR_MISSING_PACKAGES "")
+
+# tolvar_need(FOUND WHAT PACKAGE) -- note WHAT, from PACKAGE, as missing unless FOUND.
+function(tolvar_need found what package)
+  if(NOT found)
+    set(TOLVAR_MISSING ${TOLVAR_MISSING} "${what}" PARENT_SCOPE)
+    list(APPEND TOLVAR_MISSING_PACKAGES ${package})
+    list(REMOVE_DUPLICATES TOLVAR_MISSING_PACKAGES)
+    set(TOLVAR_MISSING_PACKAGES ${TOLVAR_MISSING_PACKAGES} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# --- Tcl 8.6: headers, the stubs archive, the library for the shell, tclsh ----------
+find_path(TCL_INCLUDE_DIR tcl.h PATHS /usr/include/tcl8.6 /usr/include/tcl)
+find_library(TCL_STUB_LIBRARY NAMES tclstub8.6 tclstub)
+find_library(TCL_LIBRARY NAMES tcl8.6 tcl)
+find_program(TCLSH NAMES tclsh8.6 tclsh)
+tolvar_need("${TCL_INCLUDE_DIR}" "Tcl 8.6 headers (tcl.h)" tcl8.6-dev)
+tolvar_need("${TCL_STUB_LIBRARY}" "Tcl 8.6 stubs library (libtclstub8.6.a)" tcl8.6-dev)
+tolvar_need("${TCL_LIBRARY}" "Tcl 8.6 library (libtcl8.6.so)" tcl8.6-dev)
+tolvar_need("${TCLSH}" "tclsh8.6" tcl8.6)
+
+# --- The tests --------------------------------------------------------------------
+if(BUILD_TESTING)
+  find_package(GTest QUIET)
+  tolvar_need("${GTest_FOUND}" "GoogleTest" libgtest-dev)
+
+  # ERFA, the reference for the tolerance tests.
+  find_path(ERFA_INCLUDE_DIR erfa.h)
+  find_library(ERFA_LIBRARY NAMES liberfa.a erfa)
+  tolvar_need("${ERFA_INCLUDE_DIR}" "ERFA headers (erfa.h)" liberfa-dev)
+  tolvar_need("${ERFA_LIBRARY}" "ERFA library (liberfa.a)" liberfa-dev)
+
+  find_program(PKG_CONFIG_EXECUTABLE NAMES pkg-config pkgconf)
+  tolvar_need("${PKG_CONFIG_EXECUTABLE}" "pkg-config" pkgconf)
+  find_program(READELF NAMES readelf)
+  tolvar_need("${READELF}" "readelf" binutils)
+
+  if(TCLSH)
+    execute_process(COMMAND ${TCLSH}
+      INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/has_tcltest.tcl
+      RESULT_VARIABLE tcltest_missing OUTPUT_QUIET ERROR_QUIET)
+    if(tcltest_missing EQUAL 0)
+      set(tcltest_found TRUE)
+    endif()
+    tolvar_need("${tcltest_found}" "tcltest 2.5" tcl8.6)
+  endif()
+
+  # The shell tests drive a terminal with pexpect, and one load test runs inside
+  # tkinter: take the first Python 3 that has both, the one on PATH or the system's.
+  find_package(Python3 QUIET COMPONENTS Interpreter)
+  tolvar_need("${Python3_Interpreter_FOUND}" "Python 3" python3)
+  set(tolvar_python "")
+  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    execute_process(COMMAND ${candidate} -c "import pexpect, tkinter"
+      RESULT_VARIABLE has_modules OUTPUT_QUIET ERROR_QUIET)
+    if(has_modules EQUAL 0)
+      set(tolvar_python ${candidate})
+      break()
+    endif()
+  endforeach()
+  if(Python3_Interpreter_FOUND)
+    tolvar_need("${tolvar_python}" "Python 3 with pexpect and tkinter"
+                "python3-pexpect;python3-tk")
+    set(Python3_EXECUTABLE ${tolvar_python})
+  endif()
+endif()
+
+# --- The benchmarks -----------------------------------------------------------------
+if(TOLVAR_BENCH)
+  find_package(benchmark QUIET)
+  tolvar_need("${benchmark_FOUND}" "Google Benchmark" libbenchmark-dev)
+endif()
