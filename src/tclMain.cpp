@@ -11,9 +11,13 @@
 // interpreter. Before the first interpreter exists the shell therefore needs two Tcl
 // routines by their real names. They are weak references: a host that loads the
 // library with Tcl's symbols kept private (a scripting language embedding Tcl, say)
-// has them resolved to null, and the library still loads; only Tcl_Main uses them, and
-// it refuses to run without them. Every other Tcl call goes through the stubs table
-// that Tcl_Main sets up from the interpreter it creates.
+// has them resolved to null, and the library still loads. So does a program linked
+// "-ltolvar_linux -ltcl8.6" by a linker that records only the libraries something
+// refers to by name (Debian's default, --as-needed): nothing in it names a Tcl routine,
+// since Tcl_Main is the library's, and libtcl is dropped. Tcl_Main then opens Tcl's
+// shared library itself and takes the two routines from it; only when that fails too
+// does it refuse to run. Every other Tcl call goes through the stubs table that
+// Tcl_Main sets up from the interpreter it creates.
 //
 // State: the shell's one interpreter, the command being collected, the line just read
 // and whether standard input is a terminal; inside StdinProc, whether a command is
@@ -22,6 +26,7 @@
 #include "tolvar.h"
 #include "tolvarInternal.h"
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -89,22 +94,51 @@ void flushChannel(Tcl_Channel channel)
         Tcl_Flush(channel);
 }
 
+// The file name (and SONAME) of Tcl 8.6's shared library, as the dynamic linker finds
+// it on its search path.
+constexpr char tclLibraryName[] = "libtcl8.6.so";
+
+// The two Tcl routines the shell needs before it has an interpreter.
+struct TclEntryPoints {
+    void (*findExecutable)(const char* argv0);
+    Tcl_Interp* (*createInterp)(void);
+};
+
+// findTcl -- Tcl's routines from the process, or from Tcl's library opened now.
+//
+// Given:    nothing.
+// Returns:  both routines, or null ones when the process has no Tcl and the library
+//           cannot be opened.
+// Changes:  may load Tcl's library, its symbols global as if the program had linked it.
+TclEntryPoints findTcl()
+{
+    if (tclFindExecutableDirect != nullptr && tclCreateInterpDirect != nullptr)
+        return {tclFindExecutableDirect, tclCreateInterpDirect};
+    void* tcl = dlopen(tclLibraryName, RTLD_NOW | RTLD_GLOBAL);
+    if (tcl == nullptr)
+        return {nullptr, nullptr};
+    return {reinterpret_cast<void (*)(const char*)>(dlsym(tcl, "Tcl_FindExecutable")),
+            reinterpret_cast<Tcl_Interp* (*)(void)>(dlsym(tcl, "Tcl_CreateInterp"))};
+}
+
 // createFirstInterp -- make the shell's interpreter and the stubs table from it.
 //
 // Given:    argv0  the program name as the process was started (may be empty).
 // Returns:  the new interpreter.
-// Changes:  Tcl's idea of the executable; the library's stubs table. Ends the process
-//           with status 1 when there is no Tcl to call or its stubs table does not fit.
+// Changes:  Tcl's idea of the executable; the library's stubs table; may load Tcl's
+//           library (findTcl). Ends the process with status 1 when there is no Tcl to
+//           call or its stubs table does not fit.
 Tcl_Interp* createFirstInterp(const char* argv0)
 {
-    if (tclFindExecutableDirect == nullptr || tclCreateInterpDirect == nullptr) {
+    const TclEntryPoints tcl = findTcl();
+    if (tcl.findExecutable == nullptr || tcl.createInterp == nullptr) {
         fputs("Tcl_Main: there is no Tcl library in this process; "
               "link the program with libtcl8.6\n",
               stderr);
         exit(1);
     }
-    tclFindExecutableDirect(argv0);
-    Tcl_Interp* created = tclCreateInterpDirect();
+    tcl.findExecutable(argv0);
+    Tcl_Interp* created = tcl.createInterp();
     if (created == nullptr || !tolvarInternal::initTclStubs(created)) {
         fprintf(stderr, "Tcl_Main: the Tcl library in this process cannot serve a "
                         "library built for Tcl %s\n",
@@ -381,8 +415,10 @@ void StdinProc(ClientData clientData, int)
 //           initialisation procedure (null for none).
 // Returns:  never; the process ends through Tcl's exit.
 // Changes:  creates the process's one shell interpreter and the library's stubs table;
-//           sets argv, argc, argv0 and tcl_interactive; reads standard input; ends the
-//           process with status 1 if there is no usable Tcl in it.
+//           sets argv, argc, argv0 and tcl_interactive; reads standard input. A
+//           program that did not keep libtcl8.6 gets it opened here (libtcl8.6.so on
+//           the dynamic linker's path); the process ends with status 1 if there is no
+//           usable Tcl then.
 extern "C" TOLVAR_API void Tcl_Main(int argc, char** argv, Tcl_AppInitProc* appInitProc)
 {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr) {

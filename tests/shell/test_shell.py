@@ -3,7 +3,9 @@
 Tcl_Main, fed through pipes and through a pseudo-terminal.
 
 usage: test_shell.py --shell TOLVARSH --driver SHELL_DRIVER --no-tcl NO_TCL_MAIN
-                     --library LIBRARY [--preload LIBS] [--cmake CMAKE --build-dir DIR]
+                     --hide-tcl HIDE_TCL --library LIBRARY [--preload LIBS]
+                     [--cmake CMAKE --build-dir DIR] [--cc CC --cflags FLAGS
+                     --pkg-config PKG_CONFIG --libdir LIBDIR]
                      [unittest arguments, e.g. a test class name]
 
 Every run has its own temporary HOME (so no real ~/.tolvarshrc is read), a time limit,
@@ -431,8 +433,17 @@ class Linkage(ShellCase):
                 tcl = next(i for i, name in enumerate(needed) if name.startswith("libtcl"))
                 self.assertLess(ours, tcl, needed)
 
-    def test_without_tcl_reports_and_fails(self):
-        result = self.run_program(CONFIG.no_tcl, stdin="puts hi\n")
+    def test_without_tcl_linked_opens_it(self):
+        # Linked without libtcl (as a linker that drops libraries nothing refers to by
+        # name does to -ltcl8.6): Tcl_Main opens Tcl itself, and serves events after the
+        # end of input as always.
+        result = self.run_program(CONFIG.no_tcl, stdin="puts hi\nafter 100 {puts timer; exit 3}\n")
+        self.assertEqual((result.stdout, result.stderr, result.returncode), ("hi\ntimer\n", "", 3))
+
+    def test_without_tcl_anywhere_reports_and_fails(self):
+        env = shell_env(self.home)
+        env["LD_PRELOAD"] = ":".join(p for p in (CONFIG.preload, CONFIG.hide_tcl) if p)
+        result = self.run_program(CONFIG.no_tcl, stdin="puts hi\n", env=env)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, "Tcl_Main: there is no Tcl library in this process; "
                                         "link the program with libtcl8.6\n")
@@ -483,6 +494,61 @@ class Installed(ShellCase):
         self.assertTrue(os.path.realpath(mapped).startswith(os.path.realpath(prefix)), mapped)
 
 
+class Embedding(ShellCase):
+    """A program of a user's own that embeds the shell, built against an installed tree
+    exactly as the README tells: the compiler's default flags, pkg-config's flags, the
+    run-time path of a prefix outside the loader's search path."""
+
+    MAIN = ("#include \"tolvar.h\"\n"
+            "\n"
+            "int main(int argc, char **argv)\n"
+            "{\n"
+            "    Tcl_Main(argc, argv, tolvarAppInit);\n"
+            "    return 0;\n"
+            "}\n")
+
+    def setUp(self):
+        super().setUp()
+        if not (CONFIG.cmake and CONFIG.cc and CONFIG.pkg_config):
+            self.skipTest("no --cmake, --cc or --pkg-config given")
+        self.prefix = os.path.join(self.home, "prefix")
+        subprocess.run([CONFIG.cmake, "--install", CONFIG.build_dir, "--prefix", self.prefix],
+                       check=True, capture_output=True, timeout=RUN_LIMIT * 4)
+        self.source = self.write_file("main.c", self.MAIN)
+        self.libdir = os.path.join(self.prefix, CONFIG.libdir)
+
+    def build(self, link_line):
+        """Runs a README link line through the shell, with CC and the prefix's paths."""
+        env = shell_env(self.home, CC=CONFIG.cc, CFLAGS=CONFIG.cflags, PREFIX=self.prefix,
+                        PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig"),
+                        PATH=os.path.dirname(CONFIG.pkg_config) + os.pathsep + os.environ["PATH"])
+        env.pop("LD_PRELOAD", None)
+        result = subprocess.run(["sh", "-c", link_line], cwd=self.home, env=env,
+                                capture_output=True, text=True, timeout=RUN_LIMIT * 2)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return os.path.join(self.home, "myshell")
+
+    def check_shell(self, program):
+        env = shell_env(self.home)
+        env.pop("LD_LIBRARY_PATH", None)
+        stdin = ("puts [info commands tolvar]\n"
+                 "tolvar 1 2\n"
+                 "after 100 {puts timer; exit 3}\n")
+        result = self.run_program(program, stdin=stdin, env=env)
+        expected = 'tolvar\nwrong # args: should be "tolvar start end step ra dec"\ntimer\n'
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (expected, "", 3))
+
+    def test_pkg_config_link_line(self):
+        self.check_shell(self.build(
+            '$CC $CFLAGS main.c $(pkg-config --cflags --libs tolvar) '
+            '-Wl,-rpath,$PREFIX/lib -o myshell'))
+
+    def test_plain_link_line(self):
+        self.check_shell(self.build(
+            '$CC $CFLAGS main.c -I$PREFIX/include/tolvar -I/usr/include/tcl8.6 '
+            '-L$PREFIX/lib -ltolvar_linux -ltcl8.6 -Wl,-rpath,$PREFIX/lib -o myshell'))
+
+
 def main():
     global CONFIG
     parser = argparse.ArgumentParser()
@@ -490,7 +556,12 @@ def main():
     parser.add_argument("--driver", required=True)
     parser.add_argument("--no-tcl", dest="no_tcl", required=True)
     parser.add_argument("--library", required=True)
+    parser.add_argument("--hide-tcl", dest="hide_tcl", required=True)
     parser.add_argument("--preload", default="")
+    parser.add_argument("--cc", default="")
+    parser.add_argument("--cflags", default="")
+    parser.add_argument("--pkg-config", dest="pkg_config", default="")
+    parser.add_argument("--libdir", default="lib")
     parser.add_argument("--cmake", default="")
     parser.add_argument("--build-dir", dest="build_dir", default="")
     CONFIG, rest = parser.parse_known_args()
