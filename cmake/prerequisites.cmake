@@ -1,5 +1,5 @@
 # What the build needs from the system, looked for only where it is used: the library,
-# the shell and the demo need a C++ compiler and Tcl 8.6; the tests (BUILD_TESTING) and
+# the shell and the demo need a C++ compiler, Tcl 8.6 and ERFA; the tests (BUILD_TESTING) and
 # the benchmarks (TOLVAR_BENCH) need their frameworks as well.
 #
 # Nothing here stops the configuration: each missing piece is added to TOLVAR_MISSING
@@ -29,16 +29,18 @@ tolvar_need("${TCL_STUB_LIBRARY}" "Tcl 8.6 stubs library (libtclstub8.6.a)" tcl8
 tolvar_need("${TCL_LIBRARY}" "Tcl 8.6 library (libtcl8.6.so)" tcl8.6-dev)
 tolvar_need("${TCLSH}" "tclsh8.6" tcl8.6)
 
+# --- ERFA, the IAU's standard routines (the Sun, precession, time scales) -----------
+# Linked into the library as an archive, its names hidden, so the library records no
+# dependency on it; the tolerance tests take it as their reference as well.
+find_path(ERFA_INCLUDE_DIR erfa.h)
+find_library(ERFA_STATIC_LIBRARY NAMES liberfa.a)
+tolvar_need("${ERFA_INCLUDE_DIR}" "ERFA headers (erfa.h)" liberfa-dev)
+tolvar_need("${ERFA_STATIC_LIBRARY}" "ERFA archive (liberfa.a)" liberfa-dev)
+
 # --- The tests --------------------------------------------------------------------
 if(BUILD_TESTING)
   find_package(GTest QUIET)
   tolvar_need("${GTest_FOUND}" "GoogleTest" libgtest-dev)
-
-  # ERFA, the reference for the tolerance tests.
-  find_path(ERFA_INCLUDE_DIR erfa.h)
-  find_library(ERFA_LIBRARY NAMES liberfa.a erfa)
-  tolvar_need("${ERFA_INCLUDE_DIR}" "ERFA headers (erfa.h)" liberfa-dev)
-  tolvar_need("${ERFA_LIBRARY}" "ERFA library (liberfa.a)" liberfa-dev)
 
   find_program(PKG_CONFIG_EXECUTABLE NAMES pkg-config pkgconf)
   tolvar_need("${PKG_CONFIG_EXECUTABLE}" "pkg-config" pkgconf)
