@@ -16,6 +16,7 @@
 #include "moon.h"
 #include "radians.h"
 #include "tolvar.h"
+#include "testSite.h"
 
 static int failures = 0;
 
@@ -41,7 +42,7 @@ static void results(char *text, size_t size)
     put(text, size, "radianDiff(3.1, 0)", radianDiff(3.1, 0));
     put(text, size, "radNormalize(7, 2 pi)", radNormalize(7, 6.283185307179586));
     COORD c;
-    coordSysInit(111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     coordSetRaDec(&c, 1.2, 0.4, 2.5);
     put(text, size, "coordAlt", coordAlt(&c));
     put(text, size, "coordAz", coordAz(&c));
@@ -65,10 +66,10 @@ int main(int argc, char **argv)
     fputs(mine, stdout);
 
     /* The host's copy of the site record follows what coordSysInit writes. */
-    coordSysInit(111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     check(coordLongLat.flag == (COORD_HOURANGLE | COORD_POLAR), "site record flag");
-    check(coordLongLat.a == 111.5960278 / 360 * 6.283185307179586, "site longitude");
-    check(coordLongLat.b == 31.9566389 / 360 * 6.283185307179586, "site latitude");
+    check(coordLongLat.a == siteWestLongitude_deg / 360 * 6.283185307179586, "site longitude");
+    check(coordLongLat.b == siteLatitude_deg / 360 * 6.283185307179586, "site latitude");
     coordSysInit(-20, 10);
     check(coordLongLat.a == -20 / 360.0 * 6.283185307179586, "site longitude, set again");
     check(coordSysLat() == coordLongLat.b, "coordSysLat reads the same record");

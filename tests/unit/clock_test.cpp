@@ -6,6 +6,7 @@
 #include "otime.h"
 #include "otimeInternal.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,11 @@ constexpr int halfDay = 4320000;
 
 // Local mean sidereal time of the site in hours from the standard expression of
 // Greenwich mean sidereal time (18.697374558 h + 24.06570982441908 h per day from
-// J2000.0) less the site's west longitude, 111.5960278 degrees.
+// J2000.0) less the site's west longitude.
 double referenceLmstHours(long long secs)
 {
     double daysFromJ2000 = (secs - 946728000LL) / 86400.0;
-    double hours = 18.697374558 + 24.06570982441908 * daysFromJ2000 - 111.5960278 / 15;
+    double hours = 18.697374558 + 24.06570982441908 * daysFromJ2000 - siteWestLongitude_deg / 15;
     return hours - 24 * std::floor(hours / 24);
 }
 

@@ -8,6 +8,7 @@
 #include "coord.h"
 #include "coordRecords.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@ using coordRecords::sameBits;
 using coordRecords::degree;
 using coordRecords::cartesianRecord;
 
-const double siteLongitude_deg = -111.5960278;
-const double siteLatitude_deg = 31.9566389;
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
@@ -47,7 +46,7 @@ double circleGap(double one, double two) { return fabs(remainder(one - two, twoP
 
 class CoordAirmassTest : public testing::Test {
   protected:
-    void SetUp() override { coordSysInit(siteLongitude_deg, siteLatitude_deg); }
+    void SetUp() override { coordSysInit(siteWestLongitude_deg, siteLatitude_deg); }
 };
 
 }  // namespace

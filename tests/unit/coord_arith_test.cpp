@@ -9,6 +9,7 @@
 #include "coord.h"
 #include "coordRecords.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(CoordDivideScalar, ScalesByTheReciprocal) {
 }
 
 TEST(CoordIsEqual, ComparesWithinAThousandthOfAnArcSecond) {
-    coordSysInit(-111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD r = polarRecord(COORD_RIGHTA, 1 * hour, 0.3, 3 * hour);
     COORD inHourAngle = r;
     coordConv(&inHourAngle, 9);
@@ -235,7 +236,7 @@ TEST(CoordSeparation, GivesZeroAndPiAtTheEnds) {
 }
 
 TEST(CoordDump, PrintsTheRecordInItsFixedLayout) {
-    coordSysInit(-111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD* fresh = coordNew();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(dumpOf(*fresh),

@@ -8,6 +8,7 @@
 #include "coord.h"
 #include "coordRecords.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ void expectAtPlace(const COORD& c, const Place& p, int f, double length, const c
 TEST(CoordConv, NullRecordGivesNull) { EXPECT_EQ(coordConv(nullptr, 25), nullptr); }
 
 TEST(CoordConv, LeavesAnInFormRecordUnchangedBitForBit) {
-    coordSysInit(-111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         int flag, type;
     };
@@ -191,7 +192,7 @@ TEST(CoordConv, NormalizesAVectorAndLeavesAZeroVectorZero) {
 // carries along whatever forms are there; COORD_CARTESIAN and COORD_NORMALIZED are
 // never cleared.
 TEST(CoordConv, SetsTheFlagWordByItsRules) {
-    coordSysInit(-111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         int fromFlag, type, flag;
         const char* what;
@@ -241,14 +242,14 @@ TEST(CoordConv, GivesBitsWithoutComputingWhenThereIsNoSource) {
 // directions; each leg is checked against the place worked out by spherical
 // trigonometry, and the return against the start.
 TEST(CoordConv, RoundTripsThroughEveryFrameAndRepresentation) {
-    const double latitudes_deg[] = {31.9566389, -33.5, 0, 70};
+    const double latitudes_deg[] = {siteLatitude_deg, -33.5, 0, 70};
     struct Direction {
         double ra, dec, stime;
     };
     const Direction directions[] = {{1.2, 0.4, 2.0}, {5.0, -0.9, 0.3}, {3.0, 1.2, 5.5}, {0.2, -0.2, 6.1}};
     const int representations[] = {COORD_POLAR, COORD_CARTESIAN, COORD_NORMALIZED};
     for (double latitude_deg : latitudes_deg) {
-        coordSysInit(-111.5960278, latitude_deg);
+        coordSysInit(siteWestLongitude_deg, latitude_deg);
         for (const Direction& d : directions) {
             Place p = placeOf(latitude_deg * M_PI / 180, d.ra, d.dec, d.stime);
             for (int f1 = 0; f1 < 3; ++f1) {

@@ -7,6 +7,7 @@
 #include "coord.h"
 #include "coordRecords.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(CoordSite, StoresLongitudeAndLatitudeInRadians) {
     struct Case {
         double longitude_deg, latitude_deg;
     };
-    const Case cases[] = {{-111.5960278, 31.9566389}, {0, 30}, {149.0661, -31.2733}, {0, -90}};
+    const Case cases[] = {{siteWestLongitude_deg, siteLatitude_deg}, {0, 30}, {149.0661, -31.2733}, {0, -90}};
     for (const Case& c : cases) {
         EXPECT_EQ(coordSysInit(c.longitude_deg, c.latitude_deg), 0);
         EXPECT_NEAR(coordSysLong(), c.longitude_deg * M_PI / 180, 1e-15) << c.longitude_deg;
@@ -160,7 +161,7 @@ TEST(CoordGetters, ConvertAnHourAngleRecordToTheHorizon) {
 }
 
 TEST(CoordGetters, MoveBetweenRightAscensionAndHorizonInPlace) {
-    coordSysInit(-111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD r;
     coordSetRaDec(&r, 1 * hour, 0.3, 3 * hour);
     EXPECT_NEAR(coordHa(&r), 2 * hour, 1e-15);
@@ -200,7 +201,7 @@ TEST(CoordGetters, DeclinationKeepsAnEquatorialFrame) {
 
 // A record already in the form a getter needs is read without being touched.
 TEST(CoordGetters, LeaveAnInFormRecordUnchangedBitForBit) {
-    coordSysInit(-111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         RADIANS (*get)(COORD*);
         int flag;

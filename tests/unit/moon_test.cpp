@@ -10,6 +10,7 @@
 #include "coord.h"
 #include "moon.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,6 @@ double angleBetween(double ra1, double dec1, double ra2, double dec2) {
     double cosAngle = sin(dec1) * sin(dec2) + cos(dec1) * cos(dec2) * cos(ra1 - ra2);
     return acos(fmin(1.0, cosAngle));
 }
-
-// Site longitude of the observatory, degrees (east positive); the latitude varies.
-const double siteLongitude = -111.5960278;
-const double siteLatitude = 31.9566389;
 
 } // namespace
 
@@ -149,7 +146,7 @@ TEST(MoonGeo, AgreesWithPublishedAndIndependentEphemerides) {
 }
 
 TEST(MoonTopo, FlagsTimeAndDistance) {
-    coordSysInit(siteLongitude, siteLatitude);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     for (double mjd = 51544.5; mjd < 51574.5; mjd += 1.7) {
         RADIANS stime = fmod(mjd * 0.37, twoPi);
         COORD geo = {}, topo = {};
@@ -176,7 +173,7 @@ TEST(MoonTopo, ObserverVectorIsSubtracted) {
         double mjd = 33282.5 + i * 101.46;
         RADIANS stime = fmod(i * 0.7377, twoPi);
         double latitude = -90 + (i * 37) % 181;
-        coordSysInit(siteLongitude, latitude);
+        coordSysInit(siteWestLongitude_deg, latitude);
         double phi = coordSysLat();
         COORD geo = {}, topo = {};
         moonGeoCoord(mjd, stime, &geo);
@@ -195,19 +192,19 @@ TEST(MoonTopo, OverheadAndUnderfoot) {
     moonGeoCoord(mjd, 0, &geo);
     double dist = length(geo);
 
-    coordSysInit(siteLongitude, degrees(geo.b));
+    coordSysInit(siteWestLongitude_deg, degrees(geo.b));
     COORD topo = {};
     moonTopoCoord(mjd, geo.a, &topo);
     EXPECT_NEAR(length(topo), dist - 1, 1e-11);
     EXPECT_NEAR(topo.a, geo.a, 1e-12);
     EXPECT_NEAR(topo.b, geo.b, 1e-12);
 
-    coordSysInit(siteLongitude, -degrees(geo.b));
+    coordSysInit(siteWestLongitude_deg, -degrees(geo.b));
     moonTopoCoord(mjd, radNormalize(geo.a + pi, twoPi), &topo);
     EXPECT_NEAR(length(topo), dist + 1, 1e-11);
     EXPECT_NEAR(topo.a, geo.a, 1e-12);
     EXPECT_NEAR(topo.b, geo.b, 1e-12);
-    coordSysInit(siteLongitude, siteLatitude);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
 }
 
 TEST(MoonPhase, EpochFullAndNewMoon) {
@@ -248,7 +245,7 @@ TEST(MoonRecord, NonFiniteDateReturnsWithoutTrapping) {
     COORD moon = {};
     EXPECT_EQ(moonGeoCoord(NAN, 0, &moon), 0);
     EXPECT_EQ(moon.flag, 27);
-    coordSysInit(siteLongitude, siteLatitude);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     EXPECT_EQ(moonTopoCoord(HUGE_VAL, 0, &moon), 0);
     EXPECT_EQ(moon.flag, 27);
 }

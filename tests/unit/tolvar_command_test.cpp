@@ -11,6 +11,7 @@
 #include "coord.h"
 #include "radians.h"
 #include "tolvarInternal.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(TolvarReadArgument, AcceptsSexagesimalNumbersOnly)
 TEST(TolvarMoonlight, NoneWithTheMoonAtOrBelowSixDegreesUnder)
 {
     COORD target, moon;
-    coordSysInit(111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     coordSetRaDec(&target, 1.0, 0.5, 2.0);
     coordSetRaDec(&moon, 1.1, 0.4, 2.0);
     const double elevations[] = {-6, -10, -90, NAN};
@@ -160,7 +161,7 @@ TEST(TolvarMoonlight, NoneWithTheMoonAtOrBelowSixDegreesUnder)
 
 TEST(TolvarMoonlight, FiniteForATargetAtTheMoonsOwnPlace)
 {
-    coordSysInit(111.5960278, 31.9566389);
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD moon, target, nearby;
     coordSetRaDec(&moon, 1.0, 0.3, 2.0);
     coordCopy(&moon, &target);
