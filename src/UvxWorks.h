@@ -1,13 +1,12 @@
 /* UvxWorks.h -- the basic types shared by every module of the library.
  *
- * STATUS is the result of record routines (0 success, -1 failure), BOOL a plain truth
- * value, and DBLFUNCPTR the error routine that hmsvalue calls for leftover text.
- * TOLVAR_API marks the few names the shared library exports; everything else is
- * hidden. This header compiles as C and as C++.
+ * Included by every other public header; a C program need not include it itself. This
+ * header compiles as C and as C++.
  */
 #ifndef TOLVAR_UVXWORKS_H
 #define TOLVAR_UVXWORKS_H
 
+/* TOLVAR_API marks the names the shared library exports; everything else is hidden. */
 #if defined(__GNUC__)
 #define TOLVAR_API __attribute__((visibility("default")))
 #else
@@ -22,8 +21,13 @@
 #define TOLVAR_EXTERN_C_END
 #endif
 
-typedef int STATUS; /* 0 for success, -1 for failure */
-typedef int BOOL;   /* 1 true, 0 false */
+/* STATUS -- result of the record routines: OK (0) for success, ERROR (-1) for failure
+ * (a null record pointer for the setters and coordCopy, an airmass that cannot be
+ * reached for coordMassPredict). Several routines that cannot fail always give 0. */
+typedef int STATUS;
+
+/* BOOL -- a plain truth value: TRUE (1) or FALSE (0). */
+typedef int BOOL;
 
 #ifndef OK
 #define OK 0
@@ -38,8 +42,9 @@ typedef int BOOL;   /* 1 true, 0 false */
 #define FALSE 0
 #endif
 
-/* Error routine of hmsvalue: receives the value read so far and the text left over
- * after it, and returns the value hmsvalue should give back. */
+/* DBLFUNCPTR -- the error routine that hmsvalue calls when text is left over after the
+ * number: it receives the value read so far and the leftover text (the caller's own,
+ * not a copy), and returns the value hmsvalue gives back. */
 typedef double (*DBLFUNCPTR)(double value, const char *leftover);
 
 #endif /* TOLVAR_UVXWORKS_H */

@@ -103,7 +103,7 @@ RADIANS foldIntoDistantWindow(RADIANS val, RADIANS limit) {
 //
 // Given:    val    angle, radians; accepted within +-1e12 (both bounds included).
 //           limit  open upper end of the window, radians; twoPi gives [0, 2 pi) and
-//                  pi gives [-pi, pi). Accepted within +-1e12 as well.
+//                  pi gives [-pi, pi).
 // Returns:  val plus or minus whole turns, in [limit - twoPi, limit): a val equal to
 //           limit comes back as limit - twoPi. A refused val gives exactly 0; a val
 //           that is not a number comes back unchanged. A limit beyond +-1e12 still
