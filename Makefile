@@ -56,8 +56,9 @@ sanitize: prerequisites
 
 bench: prerequisites
 	$(CMAKE) -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON $(PROJECT_FLAGS)
-	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench
+	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench planning_bench
 	$(BENCHBUILD)/bench/tolvar_bench $(BENCH_ARGS)
+	$(BENCHBUILD)/bench/planning_bench $(BENCH_ARGS)
 
 install: build
 	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
