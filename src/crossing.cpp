@@ -159,7 +159,8 @@ extern "C" TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void* clientData,
 {
     if (curve == nullptr || !isfinite(start) || !isfinite(end) || !isfinite(step) ||
         !isfinite(level) || !(step > 0) || !(end > start) ||
-        (end - start) / step > maxGridSteps || (capacity > 0 && pCrossings == nullptr))
+        (end - start) / step > maxGridSteps || capacity < 0 ||
+        (capacity > 0 && pCrossings == nullptr))
         return -1;
     std::vector<double> times, values;
     const auto stepCount = static_cast<long>(ceil((end - start) / step));

@@ -37,12 +37,13 @@ typedef struct {
  *                       grazing pair around a sample nearer the level than both its
  *                       neighbours. Ten minutes suits the Sun and the Moon.
  *           level       the level.
- *           capacity    room in pCrossings (0 to only count).
+ *           capacity    room in pCrossings, 0 or more (0 to only count).
  * Returned: pCrossings  the first min(count, capacity) crossings, in time order (may be
  *                       NULL when capacity is 0).
  * Returns:  the number of crossings found, possibly more than capacity; -1 (nothing
  *           written) for a null curve, a stretch or step that is not finite or not
- *           positive, or more than 1,000,000 grid steps.
+ *           positive, more than 1,000,000 grid steps, a negative capacity, or a null
+ *           pCrossings with room claimed.
  * Notes:    the curve is called about (end - start) / step + 10 per crossing times.
  */
 TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void *clientData, double start,

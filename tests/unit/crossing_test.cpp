@@ -1,0 +1,250 @@
+// crossing_test.cpp -- the level-crossing search on curves whose crossings are known in
+// closed form: plain crossings, a peak or dip that crosses and recrosses between two
+// samples, one that comes near and stays on its side, a curve lying on the level, and
+// the argument checks.
+#include <cmath>
+#include <vector>
+
+#include "crossing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const double day = 86400;
+
+// A cosine of period `period` peaking at `peak` with amplitude 1.
+struct Wave {
+    double period;
+    double peak;
+};
+
+double wave(double t, void* clientData)
+{
+    const Wave& w = *static_cast<const Wave*>(clientData);
+    return cos(2 * M_PI * (t - w.peak) / w.period);
+}
+
+// Counts its calls, to check what the search costs.
+struct Counted {
+    Wave wave;
+    long calls = 0;
+};
+
+double countedWave(double t, void* clientData)
+{
+    Counted& c = *static_cast<Counted*>(clientData);
+    ++c.calls;
+    return wave(t, &c.wave);
+}
+
+double constant(double, void* clientData)
+{
+    return *static_cast<const double*>(clientData);
+}
+
+double falling(double t, void*)
+{
+    return -t;
+}
+
+double rising(double t, void*)
+{
+    return t;
+}
+
+// The crossings of the level by the wave: peak +- the half-arc, every period.
+std::vector<CROSSING> expectedCrossings(const Wave& w, double level, double start, double end)
+{
+    std::vector<CROSSING> expected;
+    const double halfArc = acos(level) / (2 * M_PI) * w.period;
+    for (double p = w.peak - 2 * w.period; p < end + w.period; p += w.period) {
+        if (p - halfArc >= start && p - halfArc <= end)
+            expected.push_back({p - halfArc, 1});
+        if (p + halfArc >= start && p + halfArc <= end)
+            expected.push_back({p + halfArc, 0});
+    }
+    return expected;
+}
+
+std::vector<CROSSING> search(Wave w, double start, double end, double step, double level)
+{
+    std::vector<CROSSING> found(16);
+    const int count = crossingSearch(wave, &w, start, end, step, level, found.data(),
+                                     static_cast<int>(found.size()));
+    EXPECT_GE(count, 0);
+    EXPECT_LE(count, static_cast<int>(found.size()));
+    found.resize(count < 0 ? 0 : count);
+    return found;
+}
+
+}  // namespace
+
+// A day-long wave in a two-day stretch at several levels and grid steps: every crossing,
+// in order, within 0.05 s, with its direction.
+TEST(CrossingSearch, FindsEveryCrossingOfAWave)
+{
+    struct Case {
+        double level;
+        double step;
+    };
+    const Case cases[] = {{0, 600}, {0.5, 600}, {-0.9, 600}, {0.99, 300}, {0.3, 3600},
+                          {-0.2, 17}};
+    for (const Case& c : cases) {
+        const Wave w = {day, 0.3 * day};
+        const std::vector<CROSSING> expected = expectedCrossings(w, c.level, 0, 2 * day);
+        const std::vector<CROSSING> found = search(w, 0, 2 * day, c.step, c.level);
+        ASSERT_EQ(found.size(), expected.size()) << c.level << " " << c.step;
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i].time, expected[i].time, 0.05) << c.level << " " << i;
+            EXPECT_EQ(found[i].rising, expected[i].rising) << c.level << " " << i;
+        }
+    }
+}
+
+// A peak that rises above the level for less than one grid step, between samples (the
+// body that only grazes its limit), and the mirror case of a dip: found as a pair.
+TEST(CrossingSearch, FindsAGrazingPeakOrDipBetweenSamplesAsAPair)
+{
+    struct Case {
+        double peakOffset;  // seconds from the sample before the peak
+        double halfArc;     // seconds above the level either side of the peak
+        double sign;        // +1 a peak above the level, -1 a dip below it
+    };
+    const Case cases[] = {{300, 200, 1}, {300, 20, 1}, {100, 60, 1}, {450, 100, 1},
+                          {300, 200, -1}, {150, 30, -1}};
+    const double step = 600;
+    for (const Case& c : cases) {
+        Wave w = {day, 10 * step + c.peakOffset};
+        const double level = cos(2 * M_PI * c.halfArc / day);
+        struct Signed {
+            Wave w;
+            double sign;
+        } curve = {w, c.sign};
+        auto value = [](double t, void* data) {
+            const Signed& s = *static_cast<const Signed*>(data);
+            return s.sign * wave(t, const_cast<Wave*>(&s.w));
+        };
+        CROSSING found[4];
+        const int count =
+            crossingSearch(value, &curve, 0, 0.4 * day, step, c.sign * level, found, 4);
+        ASSERT_EQ(count, 2) << c.peakOffset << " " << c.halfArc << " " << c.sign;
+        EXPECT_NEAR(found[0].time, w.peak - c.halfArc, 0.05);
+        EXPECT_NEAR(found[1].time, w.peak + c.halfArc, 0.05);
+        EXPECT_EQ(found[0].rising, c.sign > 0 ? 1 : 0);
+        EXPECT_EQ(found[1].rising, c.sign > 0 ? 0 : 1);
+    }
+}
+
+// A peak that stops just short of the level between samples gives nothing; a peak that
+// touches it exactly counts as reaching it (on the level is above).
+TEST(CrossingSearch, ANearGrazeThatDoesNotCrossGivesNothing)
+{
+    const double step = 600;
+    for (double peakOffset : {0.0, 150.0, 300.0}) {
+        Wave w = {day, 10 * step + peakOffset};
+        for (double shortBy : {1e-12, 1e-9, 1e-6}) {
+            CROSSING found[4];
+            EXPECT_EQ(crossingSearch(wave, &w, 0, 0.4 * day, step, 1 + shortBy, found, 4), 0)
+                << peakOffset << " " << shortBy;
+        }
+    }
+}
+
+TEST(CrossingSearch, ACurveOnTheLevelCountsAsAbove)
+{
+    struct Case {
+        CROSSING_CURVE curve;
+        double value;  // for the constant
+        double level;
+        int count;
+        double time;  // of the one crossing
+    };
+    double onLevel = 0.25;
+    const Case cases[] = {
+        {constant, onLevel, 0.25, 0, 0},  // lying on the level all along: no crossing
+        {falling, 0, 0, 1, 0},            // on the level at the start, then below: at start
+        {rising, 0, 0, 0, 0},             // on the level at the start, then above: none
+        {falling, 0, -100, 1, 100},       // reaching the level exactly on a sample
+    };
+    for (const Case& c : cases) {
+        double value = c.value;
+        CROSSING found[2];
+        const int count = crossingSearch(c.curve, &value, 0, 1000, 50, c.level, found, 2);
+        ASSERT_EQ(count, c.count) << c.level;
+        if (count == 1) {
+            EXPECT_EQ(found[0].time, c.time);
+            EXPECT_EQ(found[0].rising, 0);
+        }
+    }
+}
+
+// The count is returned whatever the room; only the first `capacity` are written.
+TEST(CrossingSearch, CapacitySmallerThanTheCount)
+{
+    Wave w = {day, 0.3 * day};
+    const std::vector<CROSSING> all = search(w, 0, 2 * day, 600, 0.5);
+    ASSERT_EQ(all.size(), 4u);
+    for (int capacity : {0, 1, 3}) {
+        CROSSING found[5];
+        for (CROSSING& f : found)
+            f = {-1, 7};
+        EXPECT_EQ(crossingSearch(wave, &w, 0, 2 * day, 600, 0.5, found, capacity), 4);
+        for (int i = 0; i < 5; ++i) {
+            if (i < capacity) {
+                EXPECT_EQ(found[i].time, all[i].time) << capacity << " " << i;
+            } else {
+                EXPECT_EQ(found[i].time, -1) << capacity << " " << i;
+                EXPECT_EQ(found[i].rising, 7) << capacity << " " << i;
+            }
+        }
+    }
+    EXPECT_EQ(crossingSearch(wave, &w, 0, 2 * day, 600, 0.5, nullptr, 0), 4);
+}
+
+// The documented cost: about one call per sample and some ten per crossing.
+TEST(CrossingSearch, CallsTheCurveAboutOncePerSample)
+{
+    Counted c = {{day, 0.3 * day}};
+    CROSSING found[4];
+    ASSERT_EQ(crossingSearch(countedWave, &c, 0, 2 * day, 600, 0.5, found, 4), 4);
+    EXPECT_LE(c.calls, 2 * day / 600 + 1 + 4 * 12);
+}
+
+TEST(CrossingSearch, BadArgumentsChangeNothing)
+{
+    Wave w = {day, 0.3 * day};
+    struct Case {
+        CROSSING_CURVE curve;
+        double start, end, step, level;
+        int capacity;
+        bool nullCrossings;
+    };
+    const Case cases[] = {
+        {nullptr, 0, day, 600, 0, 4, false},
+        {wave, 0, day, 0, 0, 4, false},
+        {wave, 0, day, -600, 0, 4, false},
+        {wave, day, day, 600, 0, 4, false},
+        {wave, day, 0, 600, 0, 4, false},
+        {wave, NAN, day, 600, 0, 4, false},
+        {wave, 0, INFINITY, 600, 0, 4, false},
+        {wave, 0, day, NAN, 0, 4, false},
+        {wave, 0, day, INFINITY, 0, 4, false},
+        {wave, 0, day, 600, NAN, 4, false},
+        {wave, 0, day, 600, INFINITY, 4, false},
+        {wave, 0, 1e7, 9.9e-3, 0, 4, false},  // more than a million steps
+        {wave, 0, day, 600, 0, 4, true},       // room claimed, no array
+        {wave, 0, day, 600, 0, -1, false},     // negative room
+    };
+    for (const Case& c : cases) {
+        CROSSING found[4];
+        for (CROSSING& f : found)
+            f = {-1, 7};
+        EXPECT_EQ(crossingSearch(c.curve, &w, c.start, c.end, c.step, c.level,
+                                 c.nullCrossings ? nullptr : found, c.capacity),
+                  -1)
+            << c.start << " " << c.end << " " << c.step << " " << c.level << " " << c.capacity;
+        for (const CROSSING& f : found)
+            EXPECT_EQ(f.time, -1);
+    }
+}
