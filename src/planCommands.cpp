@@ -147,7 +147,7 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         case optAirmass:
             return haveAirmass = getNumber(interp, "-airmass", value, 1, 99, &airmass);
         case optAltitude:
-            return haveAltitude = getNumber(interp, "-altitude", value, -90, 90, &limit);
+            return haveAltitude = getAngle(interp, "-altitude", value, -90, 90, &limit);
         case optAt:
             return o.haveAt = getInstant(interp, "-at", value, &o.at);
         case optDate:

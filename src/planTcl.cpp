@@ -89,6 +89,18 @@ bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
     return true;
 }
 
+// isJulianEpochText -- digits, then at most one point and more digits: "2016", "2016.5".
+bool isJulianEpochText(const char* text)
+{
+    const size_t whole = strspn(text, "0123456789");
+    if (whole == 0)
+        return false;
+    if (text[whole] == '\0')
+        return true;
+    return text[whole] == '.' && text[whole + 1] != '\0' &&
+           strspn(text + whole + 1, "0123456789") == strlen(text + whole + 1);
+}
+
 bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch)
 {
     const char* text = Tcl_GetString(value);
@@ -97,11 +109,12 @@ bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pE
         return true;
     }
     const char* expected = "expected date, J2000 or a Julian epoch such as J2016.0";
-    if (text[0] != 'J' || text[1] == '\0' || !(isdigit(static_cast<unsigned char>(text[1]))))
-        return badValue(interp, option, value, expected);
-    char* end;
-    const double epoch = strtod(text + 1, &end);
-    if (*end != '\0' || !(epoch >= firstEpoch && epoch <= lastEpoch))
+    // Plain decimals only: Tcl's own reading (no locale), after the form is checked,
+    // so that exponents, hexadecimal and blanks are not taken for years.
+    double epoch;
+    if (text[0] != 'J' || !isJulianEpochText(text + 1) ||
+        Tcl_GetDouble(nullptr, text + 1, &epoch) != TCL_OK ||
+        !(epoch >= firstEpoch && epoch <= lastEpoch))
         return badValue(interp, option, value, expected);
     *pEpoch = epoch;
     return true;
@@ -121,15 +134,26 @@ bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double
     return badValue(interp, what, value, "not a finite number");
 }
 
+bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, double high,
+              double* pDegrees)
+{
+    double degrees;
+    if (!getSexagesimal(interp, what, value, &degrees))
+        return false;
+    if (!(degrees >= low && degrees <= high)) {
+        char expected[96];
+        snprintf(expected, sizeof expected, "must be between %g and %g degrees", low, high);
+        return badValue(interp, what, value, expected);
+    }
+    *pDegrees = degrees;
+    return true;
+}
+
 bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours,
               double* pDecDegrees)
 {
-    if (!getSexagesimal(interp, "ra", ra, pRaHours) ||
-        !getSexagesimal(interp, "dec", dec, pDecDegrees))
-        return false;
-    if (fabs(*pDecDegrees) > maxDeclination)
-        return badValue(interp, "dec", dec, "must be between -90 and 90 degrees");
-    return true;
+    return getSexagesimal(interp, "ra", ra, pRaHours) &&
+           getAngle(interp, "dec", dec, -maxDeclination, maxDeclination, pDecDegrees);
 }
 
 bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low,

@@ -38,6 +38,10 @@ bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
 bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch);
 // A sexagesimal number as the tolvar command reads its arguments (hours or degrees).
 bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue);
+// An angle in degrees, sexagesimal as the tolvar command reads its arguments, from low to
+// high.
+bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, double high,
+              double* pDegrees);
 // A right ascension (hours, any) and declination (degrees, -90 to 90).
 bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours,
               double* pDecDegrees);
