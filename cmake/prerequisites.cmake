@@ -75,6 +75,20 @@ if(BUILD_TESTING)
                 "python3-pexpect;python3-tk")
     set(Python3_EXECUTABLE ${tolvar_python})
   endif()
+
+  # The reference tests compare with PyEphem and pyerfa, which Debian packages for the
+  # system's Python: the first Python 3 that has both, the one above or the system's.
+  set(TOLVAR_REFERENCE_PYTHON "")
+  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    execute_process(COMMAND ${candidate} -c "import ephem, erfa"
+      RESULT_VARIABLE has_modules OUTPUT_QUIET ERROR_QUIET)
+    if(has_modules EQUAL 0)
+      set(TOLVAR_REFERENCE_PYTHON ${candidate})
+      break()
+    endif()
+  endforeach()
+  tolvar_need("${TOLVAR_REFERENCE_PYTHON}" "Python 3 with ephem and erfa"
+              "python3-ephem;python3-erfa")
 endif()
 
 # --- The benchmarks -----------------------------------------------------------------
