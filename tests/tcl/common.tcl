@@ -27,6 +27,17 @@ proc referenceSky {} {
     exec env -u LD_PRELOAD $::python $::reference --sky $::env(TOLVAR_TEST_TIME)
 }
 
+# Runs body with the clock of this process (frozen by the preload) at the instant secs.
+proc at {secs body} {
+    set saved $::env(TOLVAR_TEST_TIME)
+    set ::env(TOLVAR_TEST_TIME) $secs
+    try {
+        uplevel 1 $body
+    } finally {
+        set ::env(TOLVAR_TEST_TIME) $saved
+    }
+}
+
 # Runs script in a child tclsh (which inherits the preloads and the frozen clock) and
 # returns {stdout stderr exitcode}, each stream verbatim.
 proc childTclsh {script} {
