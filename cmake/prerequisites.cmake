@@ -19,6 +19,20 @@ function(tolvar_need found what package)
   endif()
 endfunction()
 
+# tolvar_python_with(RESULT MODULES) -- the first of the Python 3 found so far and the
+# system's that imports MODULES ("a, b"), or "".
+function(tolvar_python_with result modules)
+  set(${result} "" PARENT_SCOPE)
+  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+    execute_process(COMMAND ${candidate} -c "import ${modules}"
+      RESULT_VARIABLE has_modules OUTPUT_QUIET ERROR_QUIET)
+    if(has_modules EQUAL 0)
+      set(${result} ${candidate} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # --- Tcl 8.6: headers, the stubs archive, the library for the shell, tclsh ----------
 find_path(TCL_INCLUDE_DIR tcl.h PATHS /usr/include/tcl8.6 /usr/include/tcl)
 find_library(TCL_STUB_LIBRARY NAMES tclstub8.6 tclstub)
@@ -61,15 +75,7 @@ if(BUILD_TESTING)
   # tkinter: take the first Python 3 that has both, the one on PATH or the system's.
   find_package(Python3 QUIET COMPONENTS Interpreter)
   tolvar_need("${Python3_Interpreter_FOUND}" "Python 3" python3)
-  set(tolvar_python "")
-  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
-    execute_process(COMMAND ${candidate} -c "import pexpect, tkinter"
-      RESULT_VARIABLE has_modules OUTPUT_QUIET ERROR_QUIET)
-    if(has_modules EQUAL 0)
-      set(tolvar_python ${candidate})
-      break()
-    endif()
-  endforeach()
+  tolvar_python_with(tolvar_python "pexpect, tkinter")
   if(Python3_Interpreter_FOUND)
     tolvar_need("${tolvar_python}" "Python 3 with pexpect and tkinter"
                 "python3-pexpect;python3-tk")
@@ -78,15 +84,7 @@ if(BUILD_TESTING)
 
   # The reference tests compare with PyEphem and pyerfa, which Debian packages for the
   # system's Python: the first Python 3 that has both, the one above or the system's.
-  set(TOLVAR_REFERENCE_PYTHON "")
-  foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
-    execute_process(COMMAND ${candidate} -c "import ephem, erfa"
-      RESULT_VARIABLE has_modules OUTPUT_QUIET ERROR_QUIET)
-    if(has_modules EQUAL 0)
-      set(TOLVAR_REFERENCE_PYTHON ${candidate})
-      break()
-    endif()
-  endforeach()
+  tolvar_python_with(TOLVAR_REFERENCE_PYTHON "ephem, erfa")
   tolvar_need("${TOLVAR_REFERENCE_PYTHON}" "Python 3 with ephem and erfa"
               "python3-ephem;python3-erfa")
 endif()
