@@ -3,9 +3,9 @@
  * Dates are modified Julian dates in UTC, as getMJD gives them; the routines derive TT
  * (UTC + 32.184 s + the leap seconds to date) themselves. Directions are apparent
  * geocentric places on the mean equator and equinox of date: annual aberration is
- * applied, nutation is not, which suits the library's mean sidereal time (the hour
- * angle LST - RA is then consistent to the equation of the equinoxes, at most about
- * 1.2 s of time). This header compiles as C and as C++.
+ * applied, nutation is not, which suits the library's mean sidereal time: the hour
+ * angle LST - RA and the declination then differ from apparent ones by the nutation
+ * terms, at most about 10 arcseconds. This header compiles as C and as C++.
  */
 #ifndef TOLVAR_SUN_H
 #define TOLVAR_SUN_H
