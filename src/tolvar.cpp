@@ -14,12 +14,14 @@
 // interpreters on different threads take turns and a table never mixes two calls.
 
 #include <ctype.h>
-#include <charconv>
 #include <float.h>
 #include <math.h>
 #include <pthread.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "angleUnits.h"
 #include "bmoon.h"
@@ -81,6 +83,18 @@ const size_t datalineSize = 4 * timeTextSize + 64;
 // The line is what "%6s %6s %6s %6s %8.4lf %6.2lf %6.2lf %s %6.1f  %2.0f  %4.2f" gives
 // for look-ahead, UT, LST, HA, airmass, zenith distance, azimuth, mark, sky brightness,
 // Moon elevation and fraction; formatLine writes the same characters field by field.
+const int timeWidth = 6;
+
+// formatFixed works exactly in integers up to this many decimals; beyond, and for
+// values whose scaled magnitude passes 64 bits, printf itself writes the text.
+const int exactPrecisionLimit = 9;
+const uint64_t powersOfTen[exactPrecisionLimit + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// A number of formatFixed's own: a sign, the 20 digits of a 64-bit count and the point.
+const size_t exactTextSize = 1 + 20 + 1;
+
+// The command's words after its name, as its messages call them.
 const char* const argumentNames[] = {"start", "end", "step", "ra", "dec"};
 
 // --- Working state of the command, kept from one call to the next -------------------
@@ -103,10 +117,6 @@ double moonPhasePrcnt;  // the Moon's illuminated fraction, 0 to 1
 COORD appPos;           // the target, rebuilt at every call
 
 char dataline[datalineSize];  // the line being formatted
-char cst[timeTextSize];       // look-ahead text
-char cstp[timeTextSize];      // UT text
-char cut[timeTextSize];       // LST text
-char cha[timeTextSize];       // hour-angle text
 char buffer[timeTextSize];    // xhm's result
 
 // Set by xErrFunc when hmsvalue leaves more than white space after the number.
@@ -207,20 +217,33 @@ struct LineWriter {
     const char* last;  // the place of the terminating zero: nothing is written past it
 };
 
-// putText -- text right-aligned in a field, as "%*s" writes it.
+// putAligned -- text of a known length right-aligned in a field, as "%*s" writes it.
 //
-// Given:    w  the writer; text  zero-terminated; width  the least field width (0:
-//           the text as it is).
+// Given:    w  the writer; text, length  the characters; width  the least field width
+//           (0: the text as it is).
 // Returns:  nothing.
-// Changes:  w's buffer and position; the text is cut at the buffer's end.
-void putText(LineWriter& w, const char* text, size_t width = 0)
+// Changes:  w's buffer and position, the text cut at the buffer's end and terminated.
+void putAligned(LineWriter& w, const char* text, size_t length, size_t width)
 {
-    const size_t length = strlen(text);
     for (size_t pad = length; pad < width && w.next < w.last; ++pad)
         *w.next++ = ' ';
     for (size_t i = 0; i < length && w.next < w.last; ++i)
         *w.next++ = text[i];
     *w.next = '\0';
+}
+
+// putText -- zero-terminated text as it is (the separators and the mark).
+void putText(LineWriter& w, const char* text)
+{
+    putAligned(w, text, strlen(text), 0);
+}
+
+// putTime -- one "%6s" field of xhm's text for a time in hours, and a blank after it.
+void putTime(LineWriter& w, double hours)
+{
+    const char* text = xhm(hours);
+    putAligned(w, text, strlen(text), timeWidth);
+    putText(w, " ");
 }
 
 // putFixed -- one "%W.Pf" field of the line and the separator after it.
@@ -231,31 +254,26 @@ void putText(LineWriter& w, const char* text, size_t width = 0)
 // Changes:  w's buffer and position.
 void putFixed(LineWriter& w, double value, int width, int precision, const char* separator)
 {
-    char number[fixedTextSize];
-    putText(w, formatFixed(number, sizeof number, value, width, precision));
+    const size_t room = static_cast<size_t>(w.last - w.next) + 1;
+    w.next += formatFixed(w.next, room, value, width, precision);
     putText(w, separator);
 }
 
 // formatLine -- the line of the current step into dataline.
 //
-// Given:    the working state after computeData.
-// Returns:  nothing.
-// Changes:  cst, cstp, cut, cha (look-ahead, UT, LST, HA texts), buffer, dataline.
-void formatLine()
+// Given:    the working state after computeData; hour  the step's look-ahead.
+// Returns:  the length of the line (no newline).
+// Changes:  buffer (xhm's), dataline.
+size_t formatLine()
 {
-    snprintf(cst, sizeof cst, "%s", xhm(hour));
-    snprintf(cstp, sizeof cstp, "%s", xhm(utime));
-    snprintf(cut, sizeof cut, "%s", xhm(stime));
-    snprintf(cha, sizeof cha, "%s", xhm(ha));
-
-    // Each number is one fixed conversion: formatting costs more than the astronomy of
-    // a step, and a direct conversion gives printf's characters at a fraction of its cost.
+    // Each field is written in place where its length is known: formatting costs about
+    // as much as the astronomy of a step, and copies and conversions through printf
+    // would be most of it.
     LineWriter w = {dataline, dataline + sizeof dataline - 1};
-    const char* const times[] = {cst, cstp, cut, cha};
-    for (const char* time : times) {
-        putText(w, time, 6);
-        putText(w, " ");
-    }
+    putTime(w, hour);
+    putTime(w, utime);
+    putTime(w, stime);
+    putTime(w, ha);
     putFixed(w, airmass, 8, 4, " ");
     putFixed(w, zenDist, 6, 2, " ");
     putFixed(w, azimuth, 6, 2, " ");
@@ -264,6 +282,52 @@ void formatLine()
     putFixed(w, skyBright, 6, 1, "  ");
     putFixed(w, moonElev, 2, 0, "  ");
     putFixed(w, moonPhasePrcnt, 4, 2, "");
+    return static_cast<size_t>(w.next - dataline);
+}
+
+// scaledMagnitude -- |value| x 10^precision rounded to a whole number exactly, as printf
+// rounds the value's exact binary expansion: to nearest, an exact half to even.
+//
+// Given:    value  a double; precision  0 to exactPrecisionLimit.
+// Returns:  true with the count in *pScaled; false for an infinity, a not-a-number, or
+//           a count of 2^64 or more, which it leaves to printf.
+// Changes:  *pScaled on true only.
+bool scaledMagnitude(double value, int precision, uint64_t* pScaled)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    const int biasedExponent = static_cast<int>(bits >> 52) & 0x7ff;
+    uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
+    if (biasedExponent == 0x7ff)
+        return false;
+    // |value| = significand x 2^exponent, the significand below 2^53.
+    int exponent = -1074;
+    if (biasedExponent != 0) {
+        significand |= uint64_t{1} << 52;
+        exponent = biasedExponent - 1075;
+    }
+    // Below 2^53 x 10^9 < 2^83: the product is exact.
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(significand) * powersOfTen[precision];
+    if (exponent >= 0) {
+        if (exponent >= 64 || (product >> (64 - exponent)) != 0)
+            return false;
+        *pScaled = static_cast<uint64_t>(product << exponent);
+        return true;
+    }
+    const int shift = -exponent;
+    if (shift >= 128) {  // the product is far below half a unit
+        *pScaled = 0;
+        return true;
+    }
+    const unsigned __int128 whole = product >> shift;
+    const unsigned __int128 rest = product - (whole << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (whole >= UINT64_MAX)
+        return false;
+    const bool up = rest > half || (rest == half && (whole & 1) != 0);
+    *pScaled = static_cast<uint64_t>(whole) + (up ? 1 : 0);
+    return true;
 }
 
 // runCommand -- the command's work, with commandMutex held.
@@ -292,12 +356,18 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
     }
     if (!checkSpan(interp, argv + 1, hour, lastHour, stepSize))
         return TCL_ERROR;
+    // The table is gathered first and appended to the result once.
+    Tcl_DString table;
+    Tcl_DStringInit(&table);
     while (hour <= lastHour) {
         computeData(hour);
-        formatLine();
-        Tcl_AppendResult(interp, dataline, "\n", static_cast<char*>(NULL));
+        const size_t length = formatLine();
+        Tcl_DStringAppend(&table, dataline, static_cast<int>(length));
+        Tcl_DStringAppend(&table, "\n", 1);
         hour = hour + stepSize;
     }
+    Tcl_AppendResult(interp, Tcl_DStringValue(&table), static_cast<char*>(NULL));
+    Tcl_DStringFree(&table);
     return TCL_OK;
 }
 
@@ -537,26 +607,42 @@ double skyMagnitude(double skyLevel, double moonLevel)
 
 // formatFixed -- a double as printf's "%W.Pf" writes it.
 //
-// Given:    out, size  the caller's buffer (fixedTextSize holds any double at the
-//           precisions of the line); value  any double; width  the least field width;
-//           precision  digits after the point, 0 to 17.
-// Returns:  out, holding the value in fixed notation rounded to nearest (ties to even,
-//           as printf rounds in the default mode), "-" for a negative value or negative
-//           zero, "inf" or "nan" with their sign, right-aligned in width.
-// Changes:  out; the text is cut at size - 1 characters.
-const char* formatFixed(char* out, size_t size, double value, int width, int precision)
+// Given:    out, size  the caller's buffer, size at least 1 (fixedTextSize holds any
+//           double at the precisions of the line); value  any double; width  the least
+//           field width; precision  digits after the point, 0 to 17.
+// Returns:  the length of the text in out: the value in fixed notation rounded to
+//           nearest (an exact half to even, as printf rounds in the default mode), "-"
+//           for a negative value or negative zero, "inf" or "nan" with their sign,
+//           right-aligned in width.
+// Changes:  out, zero-terminated; the text is cut at size - 1 characters.
+size_t formatFixed(char* out, size_t size, double value, int width, int precision)
 {
-    char digits[fixedTextSize];
-    const std::to_chars_result converted = std::to_chars(
-        digits, digits + sizeof digits - 1, value, std::chars_format::fixed, precision);
-    if (converted.ec != std::errc()) {
-        snprintf(out, size, "%*.*f", width, precision, value);
-        return out;
+    uint64_t scaled;
+    if (width < 0 || precision < 0 || precision > exactPrecisionLimit ||
+        !scaledMagnitude(value, precision, &scaled)) {
+        const int length = snprintf(out, size, "%*.*f", width, precision, value);
+        return length < 0 ? 0 : std::min(static_cast<size_t>(length), size - 1);
     }
-    *converted.ptr = '\0';
+    // The digits from the last one back: the decimals, the point, at least one whole
+    // digit, the sign.
+    char text[exactTextSize];
+    char* const end = text + sizeof text;
+    char* first = end;
+    for (int place = 0; place < precision; ++place) {
+        *--first = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    }
+    if (precision > 0)
+        *--first = '.';
+    do {
+        *--first = static_cast<char>('0' + scaled % 10);
+        scaled /= 10;
+    } while (scaled != 0);
+    if (signbit(value))
+        *--first = '-';
     LineWriter w = {out, out + size - 1};
-    putText(w, digits, static_cast<size_t>(width));
-    return out;
+    putAligned(w, first, static_cast<size_t>(end - first), static_cast<size_t>(width));
+    return static_cast<size_t>(w.next - out);
 }
 
 // predictionTarget -- set the site and the target as a call of the command does, for

@@ -47,7 +47,7 @@ double foldHours(double hours);
 // Room for any double in fixed notation with up to 17 decimals: a sign, 309 digits
 // before the point, the point, the decimals and the terminator.
 inline constexpr size_t fixedTextSize = 1 + 309 + 1 + 17 + 1;
-const char* formatFixed(char* out, size_t size, double value, int width, int precision);
+size_t formatFixed(char* out, size_t size, double value, int width, int precision);
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);

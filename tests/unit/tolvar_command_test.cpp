@@ -200,7 +200,9 @@ std::string printfFixed(double value, int width, int precision)
 std::string fastFixed(double value, int width, int precision)
 {
     char text[fixedTextSize];
-    return formatFixed(text, sizeof text, value, width, precision);
+    const size_t length = formatFixed(text, sizeof text, value, width, precision);
+    EXPECT_EQ(length, strlen(text));
+    return text;
 }
 
 }  // namespace
@@ -247,11 +249,46 @@ TEST(TolvarFormatFixed, SameTextAsPrintfOverManyValues)
     EXPECT_EQ(mismatches, 0);
 }
 
+TEST(TolvarFormatFixed, SameTextAsPrintfAtEveryPrecisionAndWidth)
+{
+    // The integer path runs to 9 decimals and a scaled magnitude below 2^64; around
+    // both limits, and beyond them where printf writes the text, nothing changes.
+    const double cases[] = {0.0, -0.0, 0.5, -2.5, 1.0 / 3, -2.0 / 3, 0.999999999999,
+                            18446744073.709551, 18446744073.709553, 1.8446744073709552e19,
+                            -1.8446744073709552e19, 1.8446744073709550e19, 9.2233720368547758e18,
+                            1e17, 123456789.987654321, 5e-324, -2.2250738585072014e-308,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::quiet_NaN()};
+    const int widths[] = {0, 1, 4, 8, 12, 30};
+    for (int precision = 0; precision <= 17; ++precision)
+        for (int width : widths)
+            for (double value : cases)
+                EXPECT_EQ(fastFixed(value, width, precision), printfFixed(value, width, precision))
+                    << std::hexfloat << value << " %" << width << "." << precision << "f";
+}
+
+TEST(TolvarFormatFixed, ExactTiesRoundToEvenAtEveryPrecision)
+{
+    // A value exactly half-way between two texts at precision P is an odd multiple of
+    // 2^-(P+1), which printf rounds to the even last digit; odd multiples of smaller
+    // powers of two lie just beside such ties.
+    std::mt19937_64 random(20260104);
+    std::uniform_int_distribution<long long> odd(0, (1LL << 40) - 1);
+    for (int precision = 0; precision <= 9; ++precision)
+        for (int i = 0; i < 20000; ++i) {
+            const double tie = std::ldexp(static_cast<double>(2 * odd(random) + 1),
+                                          -(precision + 1) - static_cast<int>(i % 30));
+            const double value = (i % 2 == 0) ? tie : -tie;
+            ASSERT_EQ(fastFixed(value, 8, precision), printfFixed(value, 8, precision))
+                << std::hexfloat << value << " %8." << precision << "f";
+        }
+}
+
 TEST(TolvarFormatFixed, CutsAtTheBufferEnd)
 {
     char text[8];
     memset(text, 'x', sizeof text);
-    formatFixed(text, 5, 123456.789, 8, 4);
+    EXPECT_EQ(formatFixed(text, 5, 123456.789, 8, 4), 4u);
     EXPECT_STREQ(text, "1234");
     EXPECT_EQ(text[5], 'x');
 }
