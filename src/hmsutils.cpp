@@ -12,6 +12,7 @@
 #include "hmsutils.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,6 +36,18 @@ constexpr long long writtenExponentLimit = 100000000000000000LL;  // 10^17
 // Decimal exponents beyond this turn every kept mantissa into zero or infinity, so
 // the private text carries at most this.
 constexpr long long textExponentLimit = 100000;
+
+// A field of at most this many significant digits, scaled by a power of ten no larger
+// than this either way, converts in exact integer arithmetic (128 bits hold the
+// digits times 10^19, and the digits shifted to the top before a division by it).
+// Everything else goes through the C library's conversion of a private text.
+constexpr int exactDigitsLimit = 19;
+constexpr int exactPowerLimit = 19;
+const uint64_t powersOfTen[exactPowerLimit + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+    1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
+    10000000000000000000u};
 
 // The white space that a formatted float conversion skips before a number, in the C
 // locale whatever locale the host program has set.
@@ -98,12 +111,68 @@ void takeDigit(Mantissa* m, char c, bool inFraction)
         m->scale++;
 }
 
+// Number of significant bits of a non-zero 128-bit count.
+int bitLength(unsigned __int128 count)
+{
+    const uint64_t high = static_cast<uint64_t>(count >> 64);
+    if (high != 0)
+        return 128 - __builtin_clzll(high);
+    return 64 - __builtin_clzll(static_cast<uint64_t>(count));
+}
+
+// nearestSingle -- digits x 10^power in single precision, rounded to nearest with an
+// exact half to even, as the C library's conversion rounds.
+//
+// Given:    digits  1 to 10^19 - 1; power  -exactPowerLimit to exactPowerLimit.
+// Returns:  the float; always a normal number, since the value lies within 1e-19 to 1e38.
+// Changes:  nothing.
+float nearestSingle(uint64_t digits, int power)
+{
+    // value x 2^binaryExponent, plus less than one unit of value when inexact is set,
+    // is the decimal number exactly.
+    unsigned __int128 value = digits;
+    int binaryExponent = 0;
+    bool inexact = false;
+    if (power >= 0) {
+        value *= powersOfTen[power];
+    } else {
+        // The digits moved to the top of 128 bits leave a quotient of more than 63 bits.
+        const int shift = 128 - bitLength(value);
+        const unsigned __int128 top = value << shift;
+        const uint64_t divisor = powersOfTen[-power];
+        value = top / divisor;
+        inexact = top % divisor != 0;
+        binaryExponent = -shift;
+    }
+    // Keep 63 bits; whatever is dropped below them leaves its mark in the lowest bit,
+    // far below the 24 bits of a float, so the one rounding of the conversion to float
+    // is that of the exact value.
+    const int drop = bitLength(value) - 63;
+    if (drop > 0) {
+        inexact = inexact || (value & ((static_cast<unsigned __int128>(1) << drop) - 1)) != 0;
+        value >>= drop;
+        binaryExponent += drop;
+    }
+    const int64_t kept = static_cast<int64_t>(value) | (inexact ? 1 : 0);
+    return ldexpf(static_cast<float>(kept), binaryExponent);
+}
+
 // Single-precision value of the mantissa, correctly rounded as the whole text would
-// be; the private text holds no decimal point, so the locale cannot change it.
+// be: in integers when the digits and the power of ten are small enough, otherwise by
+// the C library from a private text that holds no decimal point, so the locale cannot
+// change it.
 float mantissaValue(Mantissa* m, long long exponent)
 {
     if (m->count == 0)
         return 0.0f;
+    const long long power = m->scale + exponent;
+    if (!m->droppedNonZero && m->count <= exactDigitsLimit && power >= -exactPowerLimit &&
+        power <= exactPowerLimit) {
+        uint64_t digits = 0;
+        for (int i = 0; i < m->count; ++i)
+            digits = digits * 10 + static_cast<uint64_t>(m->digits[i] - '0');
+        return nearestSingle(digits, static_cast<int>(power));
+    }
     long long scale = m->scale;
     if (m->droppedNonZero) {
         m->digits[m->count++] = '1';

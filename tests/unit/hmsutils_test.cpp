@@ -191,6 +191,56 @@ TEST(HmsValue, LongFieldsMatchFloatConversion) {
     }
 }
 
+// Fields of up to 19 significant digits scaled by up to 10^19 either way, the usual
+// arguments, read as the C library's conversion reads them; so do their neighbours just
+// outside those limits.
+TEST(HmsValue, ShortFieldsMatchFloatConversion) {
+    std::mt19937_64 random(20260105);
+    std::uniform_int_distribution<int> digit(0, 9), digits(1, 20), exponent(-24, 24);
+    std::uniform_int_distribution<int> form(0, 3);
+    for (int trial = 0; trial < 200000; ++trial) {
+        std::string mantissa;
+        const int count = digits(random);
+        for (int i = 0; i < count; ++i)
+            mantissa += (char)('0' + digit(random));
+        const int point = std::uniform_int_distribution<int>(0, count)(random);
+        std::string text = mantissa.substr(0, point) + "." + mantissa.substr(point);
+        switch (form(random)) {
+        case 0: text = mantissa; break;                      // whole digits
+        case 1: break;                                       // a point among them
+        case 2: text += "e" + std::to_string(exponent(random)); break;
+        case 3: text = "0.000" + mantissa; break;            // leading zeros
+        }
+        ASSERT_EQ(readHms(text.c_str()), (double)strtof(text.c_str(), nullptr)) << text;
+    }
+}
+
+// Exactly halfway between two floats, and a last digit either side: the halfway value
+// goes to the even float. (2^24 + 1) x 2^k is a whole number, (2^24 + 1) / 2^k has k
+// decimals.
+TEST(HmsValue, ShortFieldsRoundHalfwayToEven) {
+    for (int k = 0; k <= 11; ++k) {
+        const std::string texts[] = {std::to_string((16777217ULL << k)),
+                                     std::to_string((16777219ULL << k)),
+                                     std::to_string((16777217ULL << k) - 1),
+                                     std::to_string((16777217ULL << k) + 1)};
+        for (const std::string& text : texts)
+            EXPECT_EQ(readHms(text.c_str()), (double)strtof(text.c_str(), nullptr)) << text;
+        char fraction[64];
+        snprintf(fraction, sizeof fraction, "%.*f", k, 16777217.0 / (1 << k));
+        EXPECT_EQ(readHms(fraction), (double)strtof(fraction, nullptr)) << fraction;
+        EXPECT_EQ(readHms(fraction), (double)(16777216.0f / (1 << k))) << fraction;
+    }
+    // 8 + 2^-21 = 8.000000476837158203125 is halfway between two floats; these 19
+    // digits lie a hair above and below it, closer than 63 bits of the quotient tell.
+    EXPECT_EQ(readHms("8.000000476837158204"), 8.0 + std::ldexp(1.0, -20));
+    EXPECT_EQ(readHms("8.000000476837158203"), 8.0);
+    EXPECT_EQ(readHms("8388608.5"), 8388608.0);   // 2^23 + 1/2: ties to even
+    EXPECT_EQ(readHms("8388609.5"), 8388610.0);
+    EXPECT_EQ(readHms("9999999999999999999"), (double)1e19f);
+    EXPECT_EQ(readHms("0.0000000000000000001"), (double)1e-19f);
+}
+
 // A megabyte of digits, zeros, white space or exponent digits reads without
 // overrunning anything; the leftover after it is still found.
 TEST(HmsValue, ReadsMegabyteTexts) {
