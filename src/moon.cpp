@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include <cstddef>
+#include <iterator>
 
 #include "angleUnits.h"
 #include "coord.h"
@@ -30,17 +31,20 @@ struct PeriodicTerm {
     double rate;
 };
 
+constexpr std::size_t longitudeTermCount = 6;
+constexpr std::size_t parallaxTermCount = 4;
+
 // Ecliptic longitude: the mean longitude at J2000.0 (218.32 degrees, held as a fraction
 // of a turn) and its secular rate, then the evection, variation and other inequalities.
 const double longitudeAtEpochTurns = 0.6064444444444445;
 const double longitudeRate = 481267.883;
-const PeriodicTerm longitudeTerms[] = {
+constexpr PeriodicTerm longitudeTerms[longitudeTermCount] = {
     {+6.29, 134.9, +477198.85}, {-1.27, 259.2, -413335.38}, {+0.66, 235.7, +890534.23},
     {+0.21, 269.9, +954397.7},  {-0.19, 357.5, +35999.05},  {-0.11, 186.6, +966404.05},
 };
 
 // Ecliptic latitude: periodic terms only, the first from the orbit's inclination.
-const PeriodicTerm latitudeTerms[] = {
+constexpr PeriodicTerm latitudeTerms[] = {
     {+5.13, 93.3, +483202.03},
     {+0.28, 228.2, +960400.87},
     {-0.28, 318.3, +6003.18},
@@ -50,7 +54,7 @@ const PeriodicTerm latitudeTerms[] = {
 // Horizontal parallax: the mean value (0.9508 degree, held as a fraction of a turn)
 // and cosine terms sharing the arguments of the first longitude terms.
 const double parallaxAtEpochTurns = 0.002641111111111111;
-const PeriodicTerm parallaxTerms[] = {
+constexpr PeriodicTerm parallaxTerms[parallaxTermCount] = {
     {+0.0518, 134.9, +477198.85},
     {+0.0095, 259.2, -413335.38},
     {+0.0078, 235.7, +890534.23},
@@ -74,20 +78,71 @@ const double elongationEpochMjd = 47891.0;
 const double elongationRate = 12.19074913;
 const double elongationAtEpoch = 38.948447;
 
+// True when every parallax term has the argument of the longitude term in its place,
+// so that one sincos gives the longitude term's sine and the parallax term's cosine.
+constexpr bool parallaxSharesLongitudeArguments() {
+    for (std::size_t i = 0; i < parallaxTermCount; ++i) {
+        if (parallaxTerms[i].phase != longitudeTerms[i].phase ||
+            parallaxTerms[i].rate != longitudeTerms[i].rate) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(parallaxSharesLongitudeArguments());
+
 // argument -- a term's argument at time t, in radians.
 double argument(const PeriodicTerm& term, double t) {
     return degreesToRadians(term.phase + term.rate * t);
 }
 
-// addTerms -- sum plus each term's amplitude times wave (sin or cos) of its argument,
-// in the order the terms are listed.
+// termWaves -- wave (sin or cos) of each term's argument at time t.
 template <std::size_t count>
-double addTerms(double sum, const PeriodicTerm (&terms)[count], double t,
-                double (*wave)(double)) {
-    for (const PeriodicTerm& term : terms) {
-        sum = sum + degreesToRadians(term.amplitude) * wave(argument(term, t));
+void termWaves(const PeriodicTerm (&terms)[count], double t, double (*wave)(double),
+               double (&waves)[count]) {
+    for (std::size_t i = 0; i < count; ++i) {
+        waves[i] = wave(argument(terms[i], t));
+    }
+}
+
+// addTerms -- sum plus each term's amplitude times its wave (waves[i] for terms[i]), in
+// the order the terms are listed.
+template <std::size_t count>
+double addTerms(double sum, const PeriodicTerm (&terms)[count], const double (&waves)[count]) {
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + degreesToRadians(terms[i].amplitude) * waves[i];
     }
     return sum;
+}
+
+// longitudeSum -- the longitude series from the sines of its terms' arguments, folded.
+RADIANS longitudeSum(double t, const double (&sines)[longitudeTermCount]) {
+    double sum = longitudeAtEpochTurns * twoPi + degreesToRadians(longitudeRate * t);
+    return radNormalize(addTerms(sum, longitudeTerms, sines), twoPi);
+}
+
+// parallaxSum -- the parallax series from the cosines of its terms' arguments, folded.
+RADIANS parallaxSum(const double (&cosines)[parallaxTermCount]) {
+    return radNormalize(addTerms(parallaxAtEpochTurns * twoPi, parallaxTerms, cosines), twoPi);
+}
+
+// longitudeAndParallax -- both series at once: the parallax terms' arguments are those
+// of the first longitude terms, and sincos gives the same sine and cosine as sin and
+// cos apart, so the results are those of moonLong and moonParallax bit for bit.
+void longitudeAndParallax(MJD mjd, RADIANS* pLongitude, RADIANS* pParallax) {
+    const double t = mjd2TropCent(mjd);
+    double sines[longitudeTermCount];
+    double cosines[parallaxTermCount];
+    for (std::size_t i = 0; i < longitudeTermCount; ++i) {
+        const double angle = argument(longitudeTerms[i], t);
+        if (i < parallaxTermCount) {
+            sincos(angle, &sines[i], &cosines[i]);
+        } else {
+            sines[i] = sin(angle);
+        }
+    }
+    *pLongitude = longitudeSum(t, sines);
+    *pParallax = parallaxSum(cosines);
 }
 
 } // namespace
@@ -110,9 +165,9 @@ extern "C" TOLVAR_API double mjd2TropCent(MJD mjd) {
 // Changes:  nothing.
 extern "C" TOLVAR_API RADIANS moonLong(MJD mjd) {
     double t = mjd2TropCent(mjd);
-    double sum = longitudeAtEpochTurns * twoPi + degreesToRadians(longitudeRate * t);
-    sum = addTerms(sum, longitudeTerms, t, sin);
-    return radNormalize(sum, twoPi);
+    double sines[longitudeTermCount];
+    termWaves(longitudeTerms, t, sin, sines);
+    return longitudeSum(t, sines);
 }
 
 // moonLat -- the Moon's geocentric ecliptic latitude.
@@ -125,8 +180,9 @@ extern "C" TOLVAR_API RADIANS moonLong(MJD mjd) {
 // Changes:  nothing.
 extern "C" TOLVAR_API RADIANS moonLat(MJD mjd) {
     double t = mjd2TropCent(mjd);
-    double sum = addTerms(0.0, latitudeTerms, t, sin);
-    return radNormalize(sum, twoPi);
+    double sines[std::size(latitudeTerms)];
+    termWaves(latitudeTerms, t, sin, sines);
+    return radNormalize(addTerms(0.0, latitudeTerms, sines), twoPi);
 }
 
 // moonParallax -- the Moon's equatorial horizontal parallax.
@@ -138,8 +194,9 @@ extern "C" TOLVAR_API RADIANS moonLat(MJD mjd) {
 // Changes:  nothing.
 extern "C" TOLVAR_API RADIANS moonParallax(MJD mjd) {
     double t = mjd2TropCent(mjd);
-    double sum = addTerms(parallaxAtEpochTurns * twoPi, parallaxTerms, t, cos);
-    return radNormalize(sum, twoPi);
+    double cosines[parallaxTermCount];
+    termWaves(parallaxTerms, t, cos, cosines);
+    return parallaxSum(cosines);
 }
 
 // moonSemiDia -- the Moon's apparent (geocentric) semi-diameter.
@@ -176,9 +233,9 @@ extern "C" TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD* pCoord)
     if (pCoord == nullptr) {
         return ERROR;
     }
-    double lng = moonLong(mjd);
+    double lng, parallax;
+    longitudeAndParallax(mjd, &lng, &parallax);
     double lat = moonLat(mjd);
-    double parallax = moonParallax(mjd);
     double dist = moonDist(parallax);
 
     double slat, clat, slng, clng;

@@ -120,6 +120,31 @@ TEST(MoonGeo, RecordHoldsPlaceAndDistance) {
     }
 }
 
+TEST(MoonGeo, BuiltFromTheSeriesRoutinesBitForBit) {
+    // The record is the direction of moonLong and moonLat at the distance of
+    // moonParallax, rotated by the obliquity, to the last bit: however the place shares
+    // work between the series, every number stays the one the formulas give. Dates from
+    // 1900 to 2100 and far beyond, where the arguments of the terms are large.
+    for (int i = 0; i < 20000; ++i) {
+        const double mjd = (i % 2 == 0) ? 15020.0 + i * 3.6525 : 51544.5 + (i - 10000) * 1e3;
+        const double lng = moonLong(mjd), lat = moonLat(mjd);
+        const double dist = moonDist(moonParallax(mjd));
+        const double l = cos(lat) * cos(lng);
+        const double m = 0.9175 * cos(lat) * sin(lng) - 0.3978 * sin(lat);
+        const double n = 0.3978 * cos(lat) * sin(lng) + 0.9175 * sin(lat);
+        COORD want = {};
+        coordSetRaDec(&want, radNormalize(atan2(m, l), twoPi), atan2(n, sqrt(1.0 - n * n)), 0.5);
+        coordConv(&want, COORD_RIGHTA | COORD_NORMALIZED);
+        COORD got = {};
+        moonGeoCoord(mjd, 0.5, &got);
+        ASSERT_EQ(got.a, want.a) << mjd;
+        ASSERT_EQ(got.b, want.b) << mjd;
+        ASSERT_EQ(got.x, want.x * dist) << mjd;
+        ASSERT_EQ(got.y, want.y * dist) << mjd;
+        ASSERT_EQ(got.z, want.z * dist) << mjd;
+    }
+}
+
 TEST(MoonGeo, AgreesWithPublishedAndIndependentEphemerides) {
     // The first row is a published worked example for 1992 April 12, 0h TD: apparent
     // longitude, latitude, parallax, right ascension and declination. The others come
