@@ -17,6 +17,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <bit>
+
 namespace {
 
 // ---------------------------------------------------------------------------------
@@ -43,6 +45,12 @@ constexpr long long textExponentLimit = 100000;
 // Everything else goes through the C library's conversion of a private text.
 constexpr int exactDigitsLimit = 19;
 constexpr int exactPowerLimit = 19;
+
+// Whole numbers up to 2^24 and powers of ten up to 10^10 are floats exactly.
+constexpr uint64_t exactSingleDigits = 1 << 24;
+constexpr int exactSinglePower = 10;
+const float singlePowersOfTen[exactSinglePower + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 const uint64_t powersOfTen[exactPowerLimit + 1] = {
     1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
     10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
@@ -53,7 +61,7 @@ const uint64_t powersOfTen[exactPowerLimit + 1] = {
 // locale whatever locale the host program has set.
 bool isFieldSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r');  // blank, \t \n \v \f \r
 }
 
 // Plain ASCII digit test, independent of locale.
@@ -128,6 +136,12 @@ int bitLength(unsigned __int128 count)
 // Changes:  nothing.
 float nearestSingle(uint64_t digits, int power)
 {
+    // Digits and a power of ten that are both floats exactly: the one rounding of a
+    // single float multiplication or division is the answer.
+    if (digits <= exactSingleDigits && power >= -exactSinglePower && power <= exactSinglePower) {
+        const float whole = static_cast<float>(digits);
+        return power < 0 ? whole / singlePowersOfTen[-power] : whole * singlePowersOfTen[power];
+    }
     // value x 2^binaryExponent, plus less than one unit of value when inexact is set,
     // is the decimal number exactly.
     unsigned __int128 value = digits;
@@ -154,25 +168,18 @@ float nearestSingle(uint64_t digits, int power)
         binaryExponent += drop;
     }
     const int64_t kept = static_cast<int64_t>(value) | (inexact ? 1 : 0);
-    return ldexpf(static_cast<float>(kept), binaryExponent);
+    // The scaling by a power of two (-127 to 64) is exact in double, and so is the
+    // narrowing of a value that is already a normal float.
+    const double scale = std::bit_cast<double>(static_cast<uint64_t>(1023 + binaryExponent) << 52);
+    return static_cast<float>(static_cast<double>(static_cast<float>(kept)) * scale);
 }
 
 // Single-precision value of the mantissa, correctly rounded as the whole text would
-// be: in integers when the digits and the power of ten are small enough, otherwise by
-// the C library from a private text that holds no decimal point, so the locale cannot
-// change it.
+// be; the private text holds no decimal point, so the locale cannot change it.
 float mantissaValue(Mantissa* m, long long exponent)
 {
     if (m->count == 0)
         return 0.0f;
-    const long long power = m->scale + exponent;
-    if (!m->droppedNonZero && m->count <= exactDigitsLimit && power >= -exactPowerLimit &&
-        power <= exactPowerLimit) {
-        uint64_t digits = 0;
-        for (int i = 0; i < m->count; ++i)
-            digits = digits * 10 + static_cast<uint64_t>(m->digits[i] - '0');
-        return nearestSingle(digits, static_cast<int>(power));
-    }
     long long scale = m->scale;
     if (m->droppedNonZero) {
         m->digits[m->count++] = '1';
@@ -193,6 +200,61 @@ float mantissaValue(Mantissa* m, long long exponent)
 // Given:    text  zero-terminated text.
 // Returns:  pointer just past the field, or null when text does not begin with one.
 // Changes:  *value, the field in single precision (only when a field was read).
+// The digits of a field where the text holds them: the whole digits, then those after
+// the point; either run may be empty.
+struct FieldDigits {
+    const char* whole;
+    const char* wholeEnd;
+    const char* fraction;
+    const char* fractionEnd;
+};
+
+// shortFieldValue -- a field of at most exactDigitsLimit significant digits whose power
+// of ten stays within exactPowerLimit, read as one whole number in integers.
+//
+// Given:    d  the field's digits; exponent  its written exponent.
+// Returns:  true with the value in *pValue; false when the field is longer or its power
+//           larger, and needs longFieldValue.
+// Changes:  *pValue on true only.
+bool shortFieldValue(FieldDigits d, long long exponent, float* pValue)
+{
+    const long long power = exponent - (d.fractionEnd - d.fraction);
+    while (d.whole < d.wholeEnd && *d.whole == '0')
+        ++d.whole;
+    if (d.whole == d.wholeEnd) {
+        while (d.fraction < d.fractionEnd && *d.fraction == '0')
+            ++d.fraction;
+    }
+    const long long count = (d.wholeEnd - d.whole) + (d.fractionEnd - d.fraction);
+    if (count == 0) {
+        *pValue = 0.0f;
+        return true;
+    }
+    if (count > exactDigitsLimit || power < -exactPowerLimit || power > exactPowerLimit)
+        return false;
+    uint64_t digits = 0;
+    for (const char* q = d.whole; q < d.wholeEnd; ++q)
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+    for (const char* q = d.fraction; q < d.fractionEnd; ++q)
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+    *pValue = nearestSingle(digits, static_cast<int>(power));
+    return true;
+}
+
+// longFieldValue -- any field, through its kept mantissa.
+float longFieldValue(const FieldDigits& d, long long exponent)
+{
+    Mantissa m;
+    m.count = 0;
+    m.scale = 0;
+    m.droppedNonZero = false;
+    for (const char* q = d.whole; q < d.wholeEnd; ++q)
+        takeDigit(&m, *q, false);
+    for (const char* q = d.fraction; q < d.fractionEnd; ++q)
+        takeDigit(&m, *q, true);
+    return mantissaValue(&m, exponent);
+}
+
 const char* scanDecimalField(const char* text, float* value)
 {
     const char* p = text;
@@ -204,23 +266,19 @@ const char* scanDecimalField(const char* text, float* value)
         ++p;
     }
 
-    Mantissa m;
-    m.count = 0;
-    m.scale = 0;
-    m.droppedNonZero = false;
-    bool sawDigit = false;
-    for (; isDecimalDigit(*p); ++p) {
-        takeDigit(&m, *p, false);
-        sawDigit = true;
-    }
-    if (*p == '.') {
+    FieldDigits d;
+    d.whole = p;
+    while (isDecimalDigit(*p))
         ++p;
-        for (; isDecimalDigit(*p); ++p) {
-            takeDigit(&m, *p, true);
-            sawDigit = true;
-        }
+    d.wholeEnd = p;
+    d.fraction = p;
+    if (*p == '.') {
+        d.fraction = ++p;
+        while (isDecimalDigit(*p))
+            ++p;
     }
-    if (!sawDigit)
+    d.fractionEnd = p;
+    if (d.whole == d.wholeEnd && d.fraction == d.fractionEnd)
         return nullptr;
 
     long long exponent = 0;
@@ -240,7 +298,9 @@ const char* scanDecimalField(const char* text, float* value)
         }
     }
 
-    float magnitude = mantissaValue(&m, exponent);
+    float magnitude;
+    if (!shortFieldValue(d, exponent, &magnitude))
+        magnitude = longFieldValue(d, exponent);
     *value = negative ? -magnitude : magnitude;
     return p;
 }
@@ -314,10 +374,10 @@ char* composeSexagesimal(char* work, char prefix, long long wholeUnits, long lon
     return p;
 }
 
-// Copies a finished text (at most longestText characters) with its terminator.
-char* copyToUser(char* userBuffer, const char* text)
+// Copies a finished text of a known length (at most longestText characters kept) with
+// its terminator.
+char* copyToUser(char* userBuffer, const char* text, size_t length)
 {
-    size_t length = strlen(text);
     if (length > (size_t)longestText)
         length = (size_t)longestText;
     memcpy(userBuffer, text, length);
@@ -335,7 +395,7 @@ char* writeMarker(char* userBuffer, char prefix, char marker)
     if (prefix != 0)
         text[at++] = prefix;
     text[at] = marker;
-    return copyToUser(userBuffer, text);
+    return copyToUser(userBuffer, text, (size_t)at + 1);
 }
 
 }  // namespace
@@ -374,7 +434,7 @@ extern "C" TOLVAR_API double hmsvalue(const char* string, DBLFUNCPTR errFunc)
 
     float fields[3] = {0.0f, 0.0f, 0.0f};  // whole units, minutes, seconds
     const char* leftover = p;
-    for (int field = 0; field < 3; ++field) {
+    for (int field = 0; field < 3 && *leftover != '\0'; ++field) {
         const char* start = leftover;
         if (field > 0 && *start == ':')
             ++start;
@@ -436,6 +496,7 @@ extern "C" TOLVAR_API char* hmsprint(double value, char* userBuffer, int ndigits
     double whole = 0;
     double fraction = modf(value, &whole);
     char work[workSize];
+    const char* const textEnd = work + workSize - 1;  // where composeSexagesimal ends
     char* text = nullptr;
     for (int places = ndigits;; --places) {
         long long wholeUnits = (long long)whole;
@@ -446,8 +507,8 @@ extern "C" TOLVAR_API char* hmsprint(double value, char* userBuffer, int ndigits
             wholeUnits++;
         }
         text = composeSexagesimal(work, lead, wholeUnits, fract, places);
-        if (strlen(text) <= (size_t)longestText || places == lowestDigits)
+        if (textEnd - text <= longestText || places == lowestDigits)
             break;
     }
-    return copyToUser(userBuffer, text);
+    return copyToUser(userBuffer, text, (size_t)(textEnd - text));
 }
