@@ -140,6 +140,15 @@ bool isBlankText(const char* text)
     return true;
 }
 
+// holdsDigit -- true when text holds a decimal digit.
+bool holdsDigit(const char* text)
+{
+    for (; *text != '\0'; ++text)
+        if (*text >= '0' && *text <= '9')
+            return true;
+    return false;
+}
+
 // xErrFunc -- error routine handed to hmsvalue.
 //
 // Given:    value     the number read; leftover  the text after it.
@@ -356,18 +365,21 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
     }
     if (!checkSpan(interp, argv + 1, hour, lastHour, stepSize))
         return TCL_ERROR;
-    // The table is gathered first and appended to the result once.
-    Tcl_DString table;
-    Tcl_DStringInit(&table);
+    // Each line goes straight onto the end of the result object, as Tcl_AppendResult
+    // would put it there, without that routine's scanning of its arguments; the
+    // object's string grows by doubling.
+    Tcl_Obj* result = Tcl_GetObjResult(interp);
+    if (Tcl_IsShared(result)) {
+        result = Tcl_DuplicateObj(result);
+        Tcl_SetObjResult(interp, result);
+    }
     while (hour <= lastHour) {
         computeData(hour);
         const size_t length = formatLine();
-        Tcl_DStringAppend(&table, dataline, static_cast<int>(length));
-        Tcl_DStringAppend(&table, "\n", 1);
+        dataline[length] = '\n';  // in place of the terminating zero
+        Tcl_AppendToObj(result, dataline, static_cast<int>(length + 1));
         hour = hour + stepSize;
     }
-    Tcl_AppendResult(interp, Tcl_DStringValue(&table), static_cast<char*>(NULL));
-    Tcl_DStringFree(&table);
     return TCL_OK;
 }
 
@@ -497,18 +509,11 @@ bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, doub
 // Changes:  *pValue on ok only; leftoverFound.
 ArgumentCheck readArgument(const char* text, double* pValue)
 {
-    // hmsvalue reads blanks and a lone sign as 0 without calling its error routine.
-    const char* rest = text;
-    while (isspace(static_cast<unsigned char>(*rest)))
-        ++rest;
-    if (*rest == '+' || *rest == '-')
-        ++rest;
-    if (isBlankText(rest))
-        return ArgumentCheck::malformed;
-
     leftoverFound = false;
     const double value = decodeHMS(text);
-    if (leftoverFound)
+    // hmsvalue reads blanks and a lone sign as 0 without calling its error routine: a
+    // text it read whole holds a number if it holds a digit.
+    if (leftoverFound || (value == 0 && !holdsDigit(text)))
         return ArgumentCheck::malformed;
     if (!isfinite(value))
         return ArgumentCheck::notFinite;
