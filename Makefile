@@ -5,7 +5,8 @@
 #                   for a well-known target
 #   make test       build and run every test (needs the test frameworks)
 #   make sanitize   build and run every test again under ASan and UBSan (build-sanitize/)
-#   make bench      build and run the benchmarks (build-bench/); BENCH_ARGS go to them
+#   make bench      build and run the benchmarks (build-bench/); BENCH_ARGS go to them,
+#                   BASELINE=REV also times the library of git revision REV side by side
 #   make install    install under PREFIX (default /usr/local), honouring DESTDIR
 #
 # These are the project's own builds: warnings are errors here (TOLVAR_WERROR), while a
@@ -18,6 +19,7 @@ PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
 BENCH_ARGS ?=
+BASELINE ?=
 
 PROJECT_FLAGS = -DTOLVAR_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
@@ -56,9 +58,10 @@ sanitize: prerequisites
 
 bench: prerequisites
 	$(CMAKE) -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON $(PROJECT_FLAGS)
-	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench planning_bench
+	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench planning_bench tolvar fixedclock
 	$(BENCHBUILD)/bench/tolvar_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/planning_bench $(BENCH_ARGS)
+	JOBS=$(JOBS) bench/command_cost.sh $(BENCHBUILD) $(BASELINE)
 
 install: build
 	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)

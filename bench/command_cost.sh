@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # command_cost.sh -- what a line of the tolvar command costs in a plain tclsh: instructions
 # (callgrind, repeatable) and wall-clock time, per line for 100, 1,000 and 10,000 lines,
-# and a one-line call counted in lines (what a call costs beyond its lines).
+# and a one-line call counted in lines (what a call costs beyond its line).
 #
 # usage: bench/command_cost.sh BUILD_DIR [BASELINE_REV]
-#   BUILD_DIR     a build tree holding libtolvar_linux.so.2.1
+#   BUILD_DIR     a build tree holding libtolvar_linux.so.2.1 and bench/libfixedclock.so
 #   BASELINE_REV  a git revision to compare with, side by side in the same run: its
 #                 library is built in BUILD_DIR/baseline and timed in turn with this one
 #
-# Instructions are those executed inside the command procedure: a run that makes only
-# the first, warming call is subtracted from one that makes calls of so many lines. Wall
-# clock: each figure is the median over several processes of the
-# fastest of a few rounds, the libraries taking turns, so that a machine whose speed
-# drifts shows in both alike; shared machines still vary by 10% or more between runs.
+# Every run sees the same instant through the preload fixedclock.c: 2023-11-14 22:13:20
+# UTC, with the Moon up at the first line (the dearer kind of line; within the 10,000
+# minutes of the longest table it sets and rises again). Instructions are those executed
+# inside the command procedure: a run that makes only the first, warming call is
+# subtracted from one that makes calls of so many lines. Wall clock: each figure is the
+# median over several processes of the fastest of a few rounds, the libraries taking
+# turns, so that a machine whose speed drifts shows in both alike; shared machines still
+# vary by 10% or more between runs.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,6 +24,9 @@ baselineRev=${2:-}
 tclsh=${TCLSH:-tclsh8.6}
 script=$here/command.tcl
 processes=5
+clock=$build/bench/libfixedclock.so
+instant=1700000000
+[ -f "$clock" ] || { echo "command_cost.sh: no $clock; build the fixedclock target" >&2; exit 1; }
 
 libraries=("$build/libtolvar_linux.so.2.1")
 names=("this build")
@@ -36,9 +42,14 @@ if [ -n "$baselineRev" ]; then
   names+=("baseline $commit")
 fi
 
+# The command in tclsh at the benchmark's instant: command.tcl LIBRARY LINES CALLS ROUNDS.
+run() {
+  LD_PRELOAD=$clock TOLVAR_BENCH_TIME=$instant "$@"
+}
+
 # Instructions of everything that runs inside the command procedure "tolvar".
 instructions() {  # library lines calls rounds
-  valgrind --tool=callgrind --toggle-collect=tolvar --callgrind-out-file=/dev/null \
+  run valgrind --tool=callgrind --toggle-collect=tolvar --callgrind-out-file=/dev/null \
     "$tclsh" "$script" "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
@@ -53,7 +64,8 @@ callInstructions() {  # library lines
 
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-printf 'The tolvar command in %s, one-minute steps, a target near the equator\n\n' "$tclsh"
+printf 'The tolvar command in %s, one-minute steps, a target near the equator, at %s\n\n' \
+  "$tclsh" "$(date -u -d "@$instant" '+%Y-%m-%d %H:%M UTC')"
 printf '%-40s' ""
 for name in "${names[@]}"; do printf '%20s' "$name"; done
 printf '\n'
@@ -85,7 +97,7 @@ for round in $(seq "$processes"); do
   for lines in 1 100 1000 10000; do
     calls=$((20000 / lines))
     for i in "${!libraries[@]}"; do
-      samples[$i,$lines]+="$("$tclsh" "$script" "${libraries[$i]}" "$lines" "$calls" 5 | tail -n 1) "
+      samples[$i,$lines]+="$(run "$tclsh" "$script" "${libraries[$i]}" "$lines" "$calls" 5 | tail -n 1) "
     done
   done
 done
