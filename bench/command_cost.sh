@@ -81,10 +81,23 @@ if command -v valgrind >/dev/null; then
     done
     printf '\n'
   done
-  printf '%-40s' "one-line call, in lines (instructions)"
+  # A one-line call against a line at the same instant (the first ten minutes' lines,
+  # the Moon in the same place), and against the mean line of the longest table.
+  declare -A one nearby
   for i in "${!libraries[@]}"; do
-    one=$(callInstructions "${libraries[$i]}" 1)
-    printf '%20s' "$(awk -v a="$one" -v b="${perLine[$i,10000]}" 'BEGIN {printf "%.2f", a / b}') ($one)"
+    one[$i]=$(callInstructions "${libraries[$i]}" 1)
+    eleven=$(callInstructions "${libraries[$i]}" 11)
+    nearby[$i]=$(((eleven - one[$i]) / 10))
+  done
+  printf '%-40s' "one-line call, instructions"
+  for i in "${!libraries[@]}"; do printf '%20s' "${one[$i]}"; done
+  printf '\n%-40s' "  in lines at the same instant"
+  for i in "${!libraries[@]}"; do
+    printf '%20s' "$(awk -v a="${one[$i]}" -v b="${nearby[$i]}" 'BEGIN {printf "%.2f", a / b}') (${nearby[$i]})"
+  done
+  printf '\n%-40s' "  in lines of the 10,000-line table"
+  for i in "${!libraries[@]}"; do
+    printf '%20s' "$(awk -v a="${one[$i]}" -v b="${perLine[$i,10000]}" 'BEGIN {printf "%.2f", a / b}')"
   done
   printf '\n'
 else
@@ -108,10 +121,12 @@ for lines in 100 1000 10000; do
   done
   printf '\n'
 done
-printf '%-40s' "one-line call, in lines (ns)"
+printf '%-40s' "one-line call (ns)"
+for i in "${!libraries[@]}"; do printf '%20s' "$(echo ${samples[$i,1]} | tr ' ' '\n' | median)"; done
+printf '\n%-40s' "  in lines of the 10,000-line table"
 for i in "${!libraries[@]}"; do
-  one=$(echo ${samples[$i,1]} | tr ' ' '\n' | median)
+  oneWall=$(echo ${samples[$i,1]} | tr ' ' '\n' | median)
   many=$(echo ${samples[$i,10000]} | tr ' ' '\n' | median)
-  printf '%20s' "$(awk -v a="$one" -v b="$many" 'BEGIN {printf "%.2f", a / b}') ($one)"
+  printf '%20s' "$(awk -v a="$oneWall" -v b="$many" 'BEGIN {printf "%.2f", a / b}')"
 done
 printf '\n'

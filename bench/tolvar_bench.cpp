@@ -3,8 +3,9 @@
 // Command/N runs "tolvar" in an interpreter for N lines; BareStep/N makes the same N
 // lines by the per-step computation and its formatting alone. Both report the time per
 // line (the "per_line" counter, in seconds); N runs over 1, 10 and 100 times a base
-// count, so the figures also show whether the cost grows linearly with the lines. The
-// clock here is the real one: this measures, it does not test.
+// count, so the figures also show whether the cost grows linearly with the lines, and
+// Command/1 shows what a call costs beyond its line. The clock here is the real one:
+// this measures, it does not test. command_cost.sh gives repeatable figures.
 // This program creates its interpreter itself, so it calls Tcl directly; the library
 // reaches the same Tcl through the stubs table that tolvarAppInit sets up.
 #undef USE_TCL_STUBS
@@ -75,7 +76,7 @@ void BareStep(benchmark::State& state)
     state.counters["per_line"] = perLine(static_cast<double>(lines));
 }
 
-BENCHMARK(Command)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Command)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

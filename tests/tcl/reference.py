@@ -13,6 +13,9 @@ usage:
   reference.py --sky SECONDS                   the local sidereal time (hours), the
                                                Moon's topocentric RA (hours), Dec and
                                                elevation (degrees) at that instant
+  reference.py --batch                         for every line "SECONDS START END STEP RA
+                                               DEC" of standard input, that table and
+                                               then a line "."
 """
 import math
 import re
@@ -415,6 +418,11 @@ def main(argv):
         ra, dec = moon.a * 24 / TWO_PI, rad2deg(moon.b)
         elevation = rad2deg(get_polar(moon, POLAR)[1])
         print("%.12f %.12f %.12f %.12f" % (stime * 24 / TWO_PI, ra, dec, elevation))
+        return 0
+    if argv[1] == "--batch":
+        for case in sys.stdin.read().splitlines():
+            secs, *args = case.split()
+            sys.stdout.write(table(Clock(int(secs)), *args) + ".\n")
         return 0
     if argv[1] == "--tick":
         sys.stdout.write(table(Clock(int(argv[3]), int(argv[2])), *argv[4:9]))
