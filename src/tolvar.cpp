@@ -22,6 +22,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "angleUnits.h"
 #include "bmoon.h"
@@ -241,10 +242,11 @@ void putAligned(LineWriter& w, const char* text, size_t length, size_t width)
     *w.next = '\0';
 }
 
-// putText -- zero-terminated text as it is (the separators and the mark).
-void putText(LineWriter& w, const char* text)
+// putText -- text as it is (the separators and the mark, whose lengths are known where
+// they are written).
+void putText(LineWriter& w, std::string_view text)
 {
-    putAligned(w, text, strlen(text), 0);
+    putAligned(w, text.data(), text.size(), 0);
 }
 
 // putTime -- one "%6s" field of xhm's text for a time in hours, and a blank after it.
@@ -261,7 +263,7 @@ void putTime(LineWriter& w, double hours)
 //           separator  the text that follows the field.
 // Returns:  nothing.
 // Changes:  w's buffer and position.
-void putFixed(LineWriter& w, double value, int width, int precision, const char* separator)
+void putFixed(LineWriter& w, double value, int width, int precision, std::string_view separator)
 {
     const size_t room = static_cast<size_t>(w.last - w.next) + 1;
     w.next += formatFixed(w.next, room, value, width, precision);
