@@ -192,14 +192,6 @@ float mantissaValue(Mantissa* m, long long exponent)
     return strtof(text, nullptr);
 }
 
-// scanDecimalField -- reads one field: optional white space, an optional sign,
-// decimal digits with an optional point (at least one digit), and an optional
-// exponent that counts only when digits follow its letter and sign. The field is the
-// longest such prefix; "inf", "nan" and hexadecimal forms are not numbers here.
-//
-// Given:    text  zero-terminated text.
-// Returns:  pointer just past the field, or null when text does not begin with one.
-// Changes:  *value, the field in single precision (only when a field was read).
 // The digits of a field where the text holds them: the whole digits, then those after
 // the point; either run may be empty.
 struct FieldDigits {
@@ -241,7 +233,7 @@ bool shortFieldValue(FieldDigits d, long long exponent, float* pValue)
     return true;
 }
 
-// longFieldValue -- any field, through its kept mantissa.
+// longFieldValue -- any field, through its kept mantissa and the C library's conversion.
 float longFieldValue(const FieldDigits& d, long long exponent)
 {
     Mantissa m;
@@ -255,6 +247,14 @@ float longFieldValue(const FieldDigits& d, long long exponent)
     return mantissaValue(&m, exponent);
 }
 
+// scanDecimalField -- reads one field: optional white space, an optional sign,
+// decimal digits with an optional point (at least one digit), and an optional
+// exponent that counts only when digits follow its letter and sign. The field is the
+// longest such prefix; "inf", "nan" and hexadecimal forms are not numbers here.
+//
+// Given:    text  zero-terminated text.
+// Returns:  pointer just past the field, or null when text does not begin with one.
+// Changes:  *value, the field in single precision (only when a field was read).
 const char* scanDecimalField(const char* text, float* value)
 {
     const char* p = text;
