@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "radians.h"
 
@@ -231,6 +232,21 @@ TEST(Sincos, GivesTheMathLibrarysValues) {
     sincos(0, &s, &c);
     EXPECT_EQ(s, 0.0);
     EXPECT_EQ(c, 1.0);
+}
+
+TEST(Sincos, GivesTheMathLibrarysValuesOverManyAngles) {
+    // The coordinate engine and the Moon's series take their sines and cosines from
+    // sincos: angles of every size they meet, and far beyond.
+    std::mt19937_64 random(20260106);
+    std::uniform_real_distribution<double> exponent(-12, 7);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        const double angle = (i % 2 == 0) ? magnitude : -magnitude;
+        double s, c;
+        sincos(angle, &s, &c);
+        ASSERT_TRUE(sameDouble(s, librarySine(angle))) << std::hexfloat << angle;
+        ASSERT_TRUE(sameDouble(c, libraryCosine(angle))) << std::hexfloat << angle;
+    }
 }
 
 // The compiler turns a sine and a cosine of the same argument into a call of sincos;
