@@ -69,7 +69,10 @@ def main():
     soname, needed = dynamic_section(path)
     if soname != "libtolvar_linux.so.2.1":
         failures.append(f"SONAME is {soname!r}")
-    banned = [n for n in needed if n.startswith(("libtcl", "libstdc++"))]
+    # Only the C and math libraries; an instrumented build also needs the sanitizers'.
+    allowed = {"libc.so.6", "libm.so.6"}
+    banned = [n for n in needed
+              if n not in allowed and not (sanitized and n.startswith(("libasan", "libubsan")))]
     if banned:
         failures.append(f"records dependencies it must not: {banned}")
 

@@ -1,0 +1,108 @@
+// cxxRuntime.cpp -- the C++ runtime's error paths, for a library built without
+// exceptions.
+//
+// The standard containers report a failed allocation or an impossible size by calling
+// the runtime's std::__throw_* routines. Their own definitions throw, which would link
+// in the runtime's exception machinery and its thread-local state; in a shared library
+// that state is reached through the dynamic loader's __tls_get_addr, so the library
+// would record a dependency on the loader. Nothing here can catch an exception anyway:
+// these definitions report the failure and end the process, as an uncaught exception
+// would. They are C++ names, kept inside the library by its version script.
+//
+// State: none.
+
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const char* detail)
+{
+    fprintf(stderr, "libtolvar_linux: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+    abort();
+}
+
+}  // namespace
+
+namespace std {
+
+[[noreturn]] void __throw_bad_alloc() { fail("out of memory", nullptr); }
+[[noreturn]] void __throw_bad_array_new_length() { fail("bad array length", nullptr); }
+[[noreturn]] void __throw_bad_function_call() { fail("empty function called", nullptr); }
+[[noreturn]] void __throw_length_error(const char* what) { fail("length error", what); }
+[[noreturn]] void __throw_logic_error(const char* what) { fail("logic error", what); }
+[[noreturn]] void __throw_out_of_range(const char* what) { fail("out of range", what); }
+[[noreturn]] void __throw_out_of_range_fmt(const char* what, ...) { fail("out of range", what); }
+[[noreturn]] void __throw_invalid_argument(const char* what) { fail("invalid argument", what); }
+
+}  // namespace std
+
+// --- Allocation -------------------------------------------------------------------
+// The runtime's operator new throws std::bad_alloc; these end the process instead.
+
+#include <new>
+#include <pthread.h>
+#include <stdint.h>
+
+namespace {
+
+void* allocate(size_t size)
+{
+    void* memory = malloc(size == 0 ? 1 : size);
+    if (memory == nullptr)
+        std::__throw_bad_alloc();
+    return memory;
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return allocate(size); }
+void* operator new[](size_t size) { return allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return malloc(size == 0 ? 1 : size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return malloc(size == 0 ? 1 : size); }
+void operator delete(void* memory) noexcept { free(memory); }
+void operator delete[](void* memory) noexcept { free(memory); }
+void operator delete(void* memory, size_t) noexcept { free(memory); }
+void operator delete[](void* memory, size_t) noexcept { free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { free(memory); }
+
+// --- Static initialisation --------------------------------------------------------
+// A function-local static is initialised once even when several threads reach it at
+// once; the compiler brackets its initialisation with these. The runtime's own versions
+// throw on misuse. One recursive lock serves every guard: initialisations are rare, and
+// one that reaches another static on the same thread must not wait for itself.
+
+namespace {
+
+pthread_mutex_t guardLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+bool guardDone(const uint64_t* guard)
+{
+    return __atomic_load_n(reinterpret_cast<const unsigned char*>(guard), __ATOMIC_ACQUIRE) != 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("hidden"))) int __cxa_guard_acquire(uint64_t* guard)
+{
+    if (guardDone(guard))
+        return 0;
+    pthread_mutex_lock(&guardLock);
+    if (guardDone(guard)) {
+        pthread_mutex_unlock(&guardLock);
+        return 0;
+    }
+    return 1;  // the caller initialises, then calls __cxa_guard_release
+}
+
+extern "C" __attribute__((visibility("hidden"))) void __cxa_guard_release(uint64_t* guard)
+{
+    __atomic_store_n(reinterpret_cast<unsigned char*>(guard), 1, __ATOMIC_RELEASE);
+    pthread_mutex_unlock(&guardLock);
+}
+
+extern "C" __attribute__((visibility("hidden"))) void __cxa_guard_abort(uint64_t*)
+{
+    pthread_mutex_unlock(&guardLock);
+}
