@@ -148,8 +148,11 @@ MJD NightSky::mjdOf(double secs)
     return secs / secondsPerDayReal + mjdOfUnixEpoch;
 }
 
-NightSky::NightSky(long long windowStartSecs) : windowStart(windowStartSecs)
+NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* warmSun)
+    : windowStart(windowStartSecs)
 {
+    if (warmSun != nullptr)
+        sun = *warmSun;
     tolvarInternal::predictionSite();
     lstAtStart = stRadsAt(windowStart);
     const int samples = static_cast<int>(secondsPerDay / gridStep) + 1;
@@ -158,6 +161,8 @@ NightSky::NightSky(long long windowStartSecs) : windowStart(windowStartSecs)
         const double t = static_cast<double>(windowStart) + k * gridStep;
         times.push_back(t);
         sunAltitudes.push_back(sunAltitude(t));
+        if (bodies == Samples::sunOnly)
+            continue;
         COORD moon;
         moonPlace(t, &moon);
         moonRa.push_back(moon.a);
@@ -252,6 +257,8 @@ std::vector<CROSSING> NightSky::sunCrossings(double level)
 
 std::vector<CROSSING> NightSky::moonCrossings()
 {
+    if (moonRiseMargins.empty())
+        return {};
     const crossingInternal::Curve curve = [this](double t) { return moonAboveRiseLevel(t); };
     return crossingInternal::searchSamples(curve, times.data(), moonRiseMargins.data(),
                                            gridSize(), 0);
@@ -282,7 +289,8 @@ std::vector<Interval> NightSky::sunBelow(double level)
 
 std::vector<Interval> NightSky::moonDown()
 {
-    return intervalsBelow(moonCrossings(), moonRiseMargins.front() < 0);
+    const bool downAtStart = !moonRiseMargins.empty() && moonRiseMargins.front() < 0;
+    return intervalsBelow(moonCrossings(), downAtStart);
 }
 
 void NightSky::summary(NIGHT* pNight)

@@ -44,9 +44,15 @@ public:
     static constexpr long long secondsPerDay = 86400;
     static constexpr double gridStep = 600;  // seconds between samples: 145 a night
 
+    // Which bodies the grid samples: both, or the Sun alone for a caller that needs only
+    // the darkness (the Moon's grids are then empty, and there are no Moon crossings).
+    enum class Samples { sunAndMoon, sunOnly };
+
     // The night whose window opens at windowStart (a local noon). Configures the
-    // engine's site.
-    explicit NightSky(long long windowStart);
+    // engine's site. warmSun: a track whose nodes are taken over (a caller walking
+    // night after night, or the same night again, shares them; the values do not change).
+    explicit NightSky(long long windowStart, Samples samples = Samples::sunAndMoon,
+                      const SunTrack* warmSun = nullptr);
 
     // The local noon at or before secs: the start of the window that holds it.
     static long long windowStartAt(long long secs);
@@ -98,6 +104,9 @@ public:
 
     // The almanac of the night (night.h).
     void summary(NIGHT* pNight);
+
+    // The Sun's track with the nodes this night has used, for the next night to start from.
+    const SunTrack& sunTrack() const { return sun; }
 
 private:
     long long windowStart;

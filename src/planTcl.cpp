@@ -28,6 +28,27 @@ const double firstEpoch = 1000;
 const double lastEpoch = 3000;
 const double maxDeclination = 90;
 
+// A sexagesimal number already read: readArgument's value for the object's text, kept
+// as its internal representation so that a target list passed again (another night,
+// other constraints) is not read again. The text is always there beside it, so the
+// type needs no string procedure, and Tcl drops it whenever the text changes.
+void dupSexagesimal(Tcl_Obj* from, Tcl_Obj* to)
+{
+    to->internalRep.doubleValue = from->internalRep.doubleValue;
+    to->typePtr = from->typePtr;
+}
+
+const Tcl_ObjType sexagesimalType = {"tolvar-sexagesimal", nullptr, dupSexagesimal, nullptr,
+                                     nullptr};
+
+void keepSexagesimal(Tcl_Obj* value, double number)
+{
+    if (value->typePtr != nullptr && value->typePtr->freeIntRepProc != nullptr)
+        value->typePtr->freeIntRepProc(value);
+    value->internalRep.doubleValue = number;
+    value->typePtr = &sexagesimalType;
+}
+
 bool isDigits(const char* text, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -122,9 +143,14 @@ bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pE
 
 bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue)
 {
+    if (value->typePtr == &sexagesimalType) {
+        *pValue = value->internalRep.doubleValue;
+        return true;
+    }
     const char* text = Tcl_GetString(value);
     switch (tolvarInternal::readArgument(text, pValue)) {
     case tolvarInternal::ArgumentCheck::ok:
+        keepSexagesimal(value, *pValue);
         return true;
     case tolvarInternal::ArgumentCheck::malformed:
         return badValue(interp, what, value, "expected a sexagesimal number such as 12:30:45");

@@ -37,6 +37,8 @@ bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
 // -epoch: "date" (no precession: *pEpoch is NAN), "J2000" or a Julian epoch "J2016.5".
 bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch);
 // A sexagesimal number as the tolvar command reads its arguments (hours or degrees).
+// The value is kept in the object's internal representation: the same object is read
+// once, however many calls it is passed to.
 bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue);
 // An angle in degrees, sexagesimal as the tolvar command reads its arguments, from low to
 // high.

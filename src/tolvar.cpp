@@ -612,6 +612,32 @@ double skyMagnitude(double skyLevel, double moonLevel)
     return (magnitudeZeroPoint - log(skyLevel + moonLevel)) / magnitudeScale;
 }
 
+// darkSkyLevel -- the moonless sky at a zenith distance, as a step takes it.
+//
+// Given:    zenDist  degrees.
+// Returns:  nanolamberts: bmoonSky with the command's zenith level and extinction.
+// Changes:  nothing.
+double darkSkyLevel(double zenDist)
+{
+    return bmoonSky(darkSkyZenith, extinction, zenDist);
+}
+
+// moonlightAtSeparation -- moonlightLevel for a separation already known, for callers
+// that hold directions as plain vectors.
+//
+// Given:    alpha  the Moon's phase angle, degrees; rho  the target's angle from the
+//           Moon, degrees; moonElev  the Moon's elevation, degrees; zenDist  the
+//           target's zenith distance, degrees.
+// Returns:  nanolamberts: 0 with the Moon at or below -6 degrees, else the model's
+//           moonlight with the command's extinction.
+// Changes:  nothing.
+double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist)
+{
+    if (!(moonElev > moonCountsAbove))
+        return 0;
+    return bmoonBright(alpha, rho, extinction, degreesToZenith - moonElev, zenDist);
+}
+
 // formatFixed -- a double as printf's "%W.Pf" writes it.
 //
 // Given:    out, size  the caller's buffer, size at least 1 (fixedTextSize holds any

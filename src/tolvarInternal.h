@@ -51,6 +51,8 @@ size_t formatFixed(char* out, size_t size, double value, int width, int precisio
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);
+double darkSkyLevel(double zenDist);
+double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist);
 const char* airmassMark(double value);
 // One reading of the clock as a step of the command takes it: UT of day and the
 // site's local sidereal time, radians, and the modified Julian date.

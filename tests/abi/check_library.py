@@ -29,6 +29,8 @@ EXPECTED = """
     sunGeoCoord sunDistance sunTtMinusUtc precessToDate
     twilightExcess twilightSkyTotal crossingSearch
     nightAt nightOfDate eventsOfTarget eventsAltitudeOfAirmass
+    observeConstraintsDefault observeNightNew observeNightFree observeNightWindows
+    observeWindows
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}

@@ -1,0 +1,127 @@
+/* observe.h -- when a fixed target can be observed in a night at the site: the windows
+ * in which it is dark enough, high enough, far enough from the Moon and on a sky faint
+ * enough, and the best moment among them.
+ *
+ * A window is a stretch of a night's window (local noon to local noon, night.h) in
+ * which every constraint holds at once:
+ *   - darkness: the Sun's geometric topocentric centre below a level (-18 degrees for
+ *     astronomical, -12 nautical, -6 civil darkness), as the night's twilight events;
+ *   - height: the target's geometric altitude at least a limit. An airmass limit X is
+ *     the altitude eventsAltitudeOfAirmass(X) (events.h), since the library's airmass
+ *     falls as the altitude rises. With the library's mean sidereal time running at a
+ *     constant rate, the target is above the limit between two hour angles in closed
+ *     form, so darkness and height alone take no search at all;
+ *   - the Moon: the angle from the Moon's topocentric centre at least a limit;
+ *   - the sky: the V-band sky brightness with moonlight and twilight at the target
+ *     (twilight.h, twilightSkyTotal) at least a magnitude per square arc second, that
+ *     is, no brighter than it.
+ * The Moon and sky constraints are sampled every step inside the dark, high stretches
+ * and each change between samples is refined to about a second; a change that comes
+ * and goes within one step can be missed. Between the Moon's and the Sun's exact
+ * places, taken every 15 minutes, their places are interpolated (cubic), within a
+ * fraction of an arcsecond of the Moon's and a thousandth of a degree of the Sun's.
+ *
+ * Instants are seconds since 1970-01-01 UTC; NAN marks "none". For the library's fixed
+ * site only. This header compiles as C and as C++.
+ */
+#ifndef TOLVAR_OBSERVE_H
+#define TOLVAR_OBSERVE_H
+
+#include "UvxWorks.h"
+#include "radians.h"
+#include "night.h"
+
+TOLVAR_EXTERN_C_BEGIN
+
+/* What a window asks of the night and the target. */
+typedef struct {
+    double altitude;       /* least altitude of the target, degrees, -90 to 90 */
+    double sunBelow;       /* the Sun below this altitude, degrees, -90 to 0 */
+    double moonSeparation; /* least angle from the Moon, degrees, 0 (none) to 180 */
+    double sky;            /* least sky brightness, V mag/arcsec^2; NAN for none */
+    double step;           /* seconds between samples of the Moon and sky constraints,
+                              6 to 3600 */
+} OBSERVE_CONSTRAINTS;
+
+/* One window: start < end, seconds since 1970 UTC. */
+typedef struct {
+    double start;
+    double end;
+} OBSERVE_WINDOW;
+
+/* A target's night in brief. Every value but hours is NAN when there is no window. */
+typedef struct {
+    double hours;          /* the windows' total length, hours */
+    double best;           /* the instant of least airmass in the windows, rounded to
+                              the nearest second (the earliest of equals) */
+    double bestAirmass;    /* the library's airmass (coordAirmass) at best */
+    double moonSeparation; /* degrees from the Moon's topocentric centre at best */
+    double sky;            /* the sky with moonlight and twilight at best, V
+                              mag/arcsec^2 (NAN with the Sun above -5 degrees) */
+} OBSERVE_SUMMARY;
+
+/* The context of one night for many targets (opaque). */
+typedef struct OBSERVE_NIGHT OBSERVE_NIGHT;
+
+/* observeConstraintsDefault -- the constraints with nothing asked beyond the usual.
+ *
+ * Returned: pConstraints  altitude eventsAltitudeOfAirmass(2.0) (about 29.91 degrees),
+ *                         sunBelow -18, moonSeparation 0, sky NAN, step 300.
+ * Returns:  0; -1 for a null pointer.
+ * Notes:    configures the engine's site.
+ */
+TOLVAR_API STATUS observeConstraintsDefault(OBSERVE_CONSTRAINTS *pConstraints);
+
+/* observeNightNew -- what one night offers every target, computed once.
+ *
+ * Given:    pNight        a night from nightAt or nightOfDate; only its start (the local
+ *                         noon that opens the window) is read.
+ *           pConstraints  the constraints, each within the range above.
+ * Returns:  a new context, to be released with observeNightFree; NULL for a null
+ *           pointer, a start that is not a window's start in 1900 to 2099, or a
+ *           constraint out of range or not a number (sky may be NAN).
+ * Notes:    configures the engine's site. Costs the Sun's and the Moon's places through
+ *           the night: about half a millisecond. The context is not changed by use,
+ *           so threads may share it once made.
+ */
+TOLVAR_API OBSERVE_NIGHT *observeNightNew(const NIGHT *pNight,
+                                          const OBSERVE_CONSTRAINTS *pConstraints);
+
+/* observeNightFree -- release a context of observeNightNew; NULL is ignored. */
+TOLVAR_API void observeNightFree(OBSERVE_NIGHT *pContext);
+
+/* observeNightWindows -- a target's windows in the night of a context.
+ *
+ * Given:    pContext  from observeNightNew.
+ *           ra, dec   the target, of date, radians (precess catalogue places first,
+ *                     precess.h); dec within [-pi/2, pi/2].
+ *           capacity  room in pWindows, 0 or more (0 to count only).
+ * Returned: pWindows  the first min(count, capacity) windows, in time order (may be
+ *                     NULL when capacity is 0).
+ *           pSummary  the total and the best moment (may be NULL).
+ * Returns:  the number of windows, possibly more than capacity; -1 (nothing written)
+ *           for a null context, a coordinate that is not finite, a declination beyond
+ *           a pole, a negative capacity, or a null pWindows with room.
+ * Notes:    windows shorter than a second are left out. The target's airmass is least
+ *           where its hour angle is nearest 0, so best is a transit or a window's edge.
+ *           Costs well under a microsecond with darkness and height alone; each Moon
+ *           or sky constraint adds a few operations (the sky some tens) per sample.
+ */
+TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT *pContext, RADIANS ra, RADIANS dec,
+                                   OBSERVE_WINDOW *pWindows, int capacity,
+                                   OBSERVE_SUMMARY *pSummary);
+
+/* observeWindows -- a target's windows in a night, in one call.
+ *
+ * Given/Returned/Returns: as observeNightNew followed by observeNightWindows; -1 also
+ *           when the context cannot be made.
+ * Notes:    for many targets of one night, make the context once instead.
+ */
+TOLVAR_API int observeWindows(const NIGHT *pNight, RADIANS ra, RADIANS dec,
+                              const OBSERVE_CONSTRAINTS *pConstraints,
+                              OBSERVE_WINDOW *pWindows, int capacity,
+                              OBSERVE_SUMMARY *pSummary);
+
+TOLVAR_EXTERN_C_END
+
+#endif /* TOLVAR_OBSERVE_H */

@@ -1,0 +1,487 @@
+// observeCommands.cpp -- ::tolvar::observable and ::tolvar::season: a target list in,
+// each target's observing windows in a night (or its observable hours in each month of
+// a year) out. Thin: options in, the observability search (observeNight.h), dicts out.
+//
+// State: none; each call reads the clock at most once, for its default night or year.
+
+#include <math.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <tcl.h>
+
+#include "events.h"
+#include "night.h"
+#include "nightSky.h"
+#include "observe.h"
+#include "observeCommands.h"
+#include "observeNight.h"
+#include "planTcl.h"
+#include "sunTrack.h"
+#include "tolvarInternal.h"
+
+namespace planTcl {
+
+namespace {
+
+using observeInternal::EpochToDate;
+using observeInternal::ObserveNight;
+using observeInternal::TargetPlace;
+
+const size_t maxTargets = 100000;
+const double defaultAirmass = 2;
+const double secondsPerMinute = 60;
+const long long secondsPerHour = 3600;
+const int monthsPerYear = 12;
+const int firstYear = 1900, lastYear = 2099;
+
+// The options of both commands, in the order of each command's table.
+enum Option {
+    optAirmass, optAltitude, optAt, optDark, optDate, optEpoch, optMoonsep, optSky,
+    optSort, optStep, optYear
+};
+
+const char* const darknessNames[] = {"astronomical", "nautical", "civil", nullptr};
+const double darknessLevels[] = {-18, -12, -6};  // the Sun's altitude, degrees
+
+enum class Order { given, hours, name, best };
+const char* const orderNames[] = {"hours", "name", "best", nullptr};
+const Order orders[] = {Order::hours, Order::name, Order::best};
+
+// What the options of a call ask for.
+struct Settings {
+    bool haveAt = false;
+    long long at = 0;
+    bool haveDate = false;
+    long long dateStart = 0;
+    bool haveYear = false;
+    int year = 0;
+    double epoch = NAN;  // coordinates of date
+    bool haveAirmass = false, haveAltitude = false;
+    double airmass = defaultAirmass, altitude = 0;
+    double moonSeparation = 0;
+    double sky = NAN;
+    int darkness = 0;  // index into darknessLevels
+    double stepMinutes = 5;
+    Order order = Order::given;
+};
+
+// readOption -- one option's value into the settings, or an error naming both.
+bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* value,
+                Settings* s)
+{
+    switch (option) {
+    case optAirmass:
+        return s->haveAirmass = getNumber(interp, name, value, 1, 99, &s->airmass);
+    case optAltitude:
+        return s->haveAltitude = getNumber(interp, name, value, -90, 90, &s->altitude);
+    case optAt:
+        return s->haveAt = getInstant(interp, name, value, &s->at);
+    case optDark:
+        return Tcl_GetIndexFromObj(interp, value, darknessNames, name, 0, &s->darkness) ==
+               TCL_OK;
+    case optDate:
+        return s->haveDate = getDateWindow(interp, name, value, &s->dateStart);
+    case optEpoch:
+        return getEpoch(interp, name, value, &s->epoch);
+    case optMoonsep:
+        return getNumber(interp, name, value, 0, 180, &s->moonSeparation);
+    case optSky:
+        return getNumber(interp, name, value, 0, 30, &s->sky);
+    case optSort: {
+        int index;
+        if (Tcl_GetIndexFromObj(interp, value, orderNames, name, 0, &index) != TCL_OK)
+            return false;
+        s->order = orders[index];
+        return true;
+    }
+    case optStep:
+        return getNumber(interp, name, value, 0.1, 60, &s->stepMinutes);
+    case optYear:
+        if (Tcl_GetIntFromObj(nullptr, value, &s->year) != TCL_OK || s->year < firstYear ||
+            s->year > lastYear)
+            return badValue(interp, name, value, "expected a year from 1900 to 2099");
+        return s->haveYear = true;
+    }
+    return false;
+}
+
+// readSettings -- a command's targets (objv[1]) and options (from objv[2]).
+bool readSettings(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage,
+                  const char* const names[], const Option options[],
+                  std::vector<Target>* pTargets, Settings* pSettings)
+{
+    if (objc < 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, usage);
+        return false;
+    }
+    if (!getTargets(interp, objv[1], maxTargets, pTargets))
+        return false;
+    auto handle = [&](int index, Tcl_Obj* value) {
+        return readOption(interp, options[index], names[index], value, pSettings);
+    };
+    if (!parseOptions(interp, objc, objv, 2, names, handle))
+        return false;
+    if (pSettings->haveAirmass && pSettings->haveAltitude) {
+        Tcl_SetObjResult(interp,
+                         Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1));
+        return false;
+    }
+    return true;
+}
+
+OBSERVE_CONSTRAINTS constraintsOf(const Settings& s)
+{
+    OBSERVE_CONSTRAINTS c;
+    c.altitude = s.haveAltitude ? s.altitude : eventsAltitudeOfAirmass(s.airmass);
+    c.sunBelow = darknessLevels[s.darkness];
+    c.moonSeparation = s.moonSeparation;
+    c.sky = s.sky;
+    c.step = s.stepMinutes * secondsPerMinute;
+    return c;
+}
+
+// The pieces every record of a result shares, made once per call: the keys, and one
+// empty value for every "none".
+class Shared {
+public:
+    explicit Shared(std::initializer_list<const char*> names) : none(Tcl_NewObj())
+    {
+        Tcl_IncrRefCount(none);
+        for (const char* name : names) {
+            Tcl_Obj* key = Tcl_NewStringObj(name, -1);
+            Tcl_IncrRefCount(key);
+            keys.push_back(key);
+        }
+    }
+    ~Shared()
+    {
+        for (Tcl_Obj* key : keys)
+            Tcl_DecrRefCount(key);
+        Tcl_DecrRefCount(none);
+    }
+    Shared(const Shared&) = delete;
+    Shared& operator=(const Shared&) = delete;
+
+    // A record: the dict of the keys and these values, made as its list of keys and
+    // values (a dict value, as Tcl's own commands return theirs), at a fraction of the
+    // cost of filling a hash table that a caller may never look into.
+    Tcl_Obj* record(Tcl_Obj* const values[]) const
+    {
+        Tcl_Obj* pairs[maxKeys * 2];
+        for (size_t k = 0; k < keys.size(); ++k) {
+            pairs[2 * k] = keys[k];
+            pairs[2 * k + 1] = values[k];
+        }
+        return Tcl_NewListObj(static_cast<int>(keys.size() * 2), pairs);
+    }
+    Tcl_Obj* instant(double secs) const
+    {
+        return isfinite(secs) ? Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(floor(secs + 0.5)))
+                              : none;
+    }
+    Tcl_Obj* number(double value) const
+    {
+        return isfinite(value) ? Tcl_NewDoubleObj(value) : none;
+    }
+    Tcl_Obj* empty() const { return none; }
+
+private:
+    static const size_t maxKeys = 8;
+    Tcl_Obj* none;
+    std::vector<Tcl_Obj*> keys;
+};
+
+// The name objects of a target list that getTargets has read: the result carries the
+// caller's own names.
+std::vector<Tcl_Obj*> targetNames(Tcl_Obj* list)
+{
+    int count;
+    Tcl_Obj** items;
+    Tcl_ListObjGetElements(nullptr, list, &count, &items);
+    std::vector<Tcl_Obj*> names(count);
+    for (int i = 0; i < count; ++i)
+        Tcl_ListObjIndex(nullptr, items[i], 0, &names[i]);
+    return names;
+}
+
+// The Sun's track that an interpreter's calls share: its nodes depend on the date alone,
+// so a call for a night that an earlier call has seen takes them over.
+SunTrack* sharedSunTrack(Tcl_Interp* interp)
+{
+    static const char* const key = "tolvar::observeSunTrack";
+    auto* track = static_cast<SunTrack*>(Tcl_GetAssocData(interp, key, nullptr));
+    if (track == nullptr) {
+        track = new SunTrack();
+        Tcl_SetAssocData(interp, key,
+                         [](ClientData data, Tcl_Interp*) { delete static_cast<SunTrack*>(data); },
+                         track);
+    }
+    return track;
+}
+
+// The order of the results: the targets' indices sorted by a key, equals in the order
+// given. before(i, j) says whether target i comes before target j.
+template <typename Before>
+std::vector<size_t> orderOf(size_t count, Before before)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+        return before(i, j) || (!before(j, i) && i < j);
+    });
+    return order;
+}
+
+// Whether an optional value a (NAN for none) sorts before b, the nones last.
+bool earlierOrNone(double a, double b)
+{
+    return !isnan(a) && (isnan(b) || a < b);
+}
+
+// --- tolvar::observable -------------------------------------------------------------
+
+int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    static const char* const names[] = {"-airmass", "-altitude", "-at", "-dark", "-date",
+                                        "-epoch", "-moonsep", "-sky", "-sort", "-step",
+                                        nullptr};
+    static const Option options[] = {optAirmass, optAltitude, optAt, optDark, optDate,
+                                     optEpoch, optMoonsep, optSky, optSort, optStep};
+    const char* usage =
+        "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-airmass x | -altitude "
+        "degrees? ?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
+        "?-step minutes? ?-sort hours|name|best?";
+    std::vector<Target> targets;
+    Settings s;
+    long long start;
+    if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s) ||
+        !chooseNight(interp, s.haveAt, s.at, s.haveDate, s.dateStart, &start))
+        return TCL_ERROR;
+    if (targets.empty()) {
+        Tcl_ResetResult(interp);
+        return TCL_OK;
+    }
+
+    const OBSERVE_CONSTRAINTS constraints = constraintsOf(s);
+    SunTrack* sun = sharedSunTrack(interp);
+    const ObserveNight night(start, constraints, true, sun);
+    *sun = night.sunTrack();
+    const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(start) +
+                                                      NightSky::secondsPerDay / 2));
+    const observeInternal::TargetPlacer placer(constraints.altitude);
+    struct Result {
+        size_t first, count;  // of the windows, in allWindows
+        OBSERVE_SUMMARY summary;
+    };
+    std::vector<Result> results(targets.size());
+    std::vector<Interval> allWindows, windows;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        RADIANS ra, dec;
+        toDate.apply(targets[i].raHours, targets[i].decDegrees, &ra, &dec);
+        const TargetPlace place = placer.place(ra, dec);
+        night.windows(place, &windows);
+        night.summarize(place, windows, &results[i].summary);
+        results[i].first = allWindows.size();
+        results[i].count = windows.size();
+        allWindows.insert(allWindows.end(), windows.begin(), windows.end());
+    }
+
+    std::vector<size_t> order;
+    switch (s.order) {
+    case Order::given:
+        order = orderOf(targets.size(), [](size_t, size_t) { return false; });
+        break;
+    case Order::hours:
+        order = orderOf(targets.size(), [&](size_t i, size_t j) {
+            return results[i].summary.hours > results[j].summary.hours;
+        });
+        break;
+    case Order::name:
+        order = orderOf(targets.size(), [&](size_t i, size_t j) {
+            return strcmp(targets[i].name.c_str(), targets[j].name.c_str()) < 0;
+        });
+        break;
+    case Order::best:
+        order = orderOf(targets.size(), [&](size_t i, size_t j) {
+            return earlierOrNone(results[i].summary.best, results[j].summary.best);
+        });
+        break;
+    }
+
+    enum { keyName, keyWindows, keyHours, keyBest, keyBestAirmass, keyMoonSeparation, keySky,
+           keyCount };
+    const Shared shared({"name", "windows", "hours", "best", "best_airmass", "moon_separation",
+                         "sky"});
+    const std::vector<Tcl_Obj*> nameObjs = targetNames(objv[1]);
+    std::vector<Tcl_Obj*> records;
+    records.reserve(order.size());
+    for (size_t i : order) {
+        const Result& r = results[i];
+        Tcl_Obj* windowList = shared.empty();
+        if (r.count > 0) {
+            windowList = Tcl_NewListObj(0, nullptr);
+            for (size_t k = r.first; k < r.first + r.count; ++k) {
+                Tcl_Obj* pair[2] = {shared.instant(allWindows[k].start),
+                                    shared.instant(allWindows[k].end)};
+                Tcl_ListObjAppendElement(nullptr, windowList, Tcl_NewListObj(2, pair));
+            }
+        }
+        Tcl_Obj* values[keyCount];
+        values[keyName] = nameObjs[i];
+        values[keyWindows] = windowList;
+        values[keyHours] = Tcl_NewDoubleObj(r.summary.hours);
+        values[keyBest] = shared.instant(r.summary.best);
+        values[keyBestAirmass] = shared.number(r.summary.bestAirmass);
+        values[keyMoonSeparation] = shared.number(r.summary.moonSeparation);
+        values[keySky] = shared.number(r.summary.sky);
+        records.push_back(shared.record(values));
+    }
+    Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
+    return TCL_OK;
+}
+
+// --- tolvar::season -----------------------------------------------------------------
+
+// The local (UTC - 7) calendar year at an instant.
+int localYear(long long secs)
+{
+    const time_t local = static_cast<time_t>(secs + NIGHT_LOCAL_UTC_OFFSET * secondsPerHour);
+    struct tm date;
+    if (gmtime_r(&local, &date) == nullptr)
+        return 0;
+    return date.tm_year + 1900;
+}
+
+int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    static const char* const names[] = {"-airmass", "-altitude", "-dark", "-epoch",
+                                        "-moonsep", "-sky", "-sort", "-step", "-year",
+                                        nullptr};
+    static const Option options[] = {optAirmass, optAltitude, optDark, optEpoch,
+                                     optMoonsep, optSky, optSort, optStep, optYear};
+    const char* usage =
+        "targets ?-year yyyy? ?-epoch epoch? ?-airmass x | -altitude degrees? "
+        "?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
+        "?-step minutes? ?-sort hours|name|best?";
+    std::vector<Target> targets;
+    Settings s;
+    if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s))
+        return TCL_ERROR;
+    if (!s.haveYear) {
+        s.year = localYear(instantOrNow(false, 0));
+        if (s.year < firstYear || s.year > lastYear) {
+            Tcl_SetObjResult(interp, Tcl_NewStringObj(
+                "the clock is outside the years 1900 to 2099: give -year", -1));
+            return TCL_ERROR;
+        }
+    }
+    if (targets.empty()) {
+        Tcl_ResetResult(interp);
+        return TCL_OK;
+    }
+
+    const OBSERVE_CONSTRAINTS constraints = constraintsOf(s);
+    // One precession for the year, to its middle: the places move by some 25
+    // arcseconds either side of it, a second or two in a rise or a set.
+    long long middle;
+    NightSky::windowStartOfDate(s.year, 7, 2, &middle);
+    const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(middle)));
+    tolvarInternal::predictionSite();  // the placer reads the site's latitude
+    const observeInternal::TargetPlacer placer(constraints.altitude);
+    std::vector<TargetPlace> places;
+    places.reserve(targets.size());
+    for (const Target& t : targets) {
+        RADIANS ra, dec;
+        toDate.apply(t.raHours, t.decDegrees, &ra, &dec);
+        places.push_back(placer.place(ra, dec));
+    }
+    std::vector<std::array<double, monthsPerYear>> hours(targets.size());
+    for (auto& h : hours)
+        h.fill(0);
+    // Night after night, each taking over the Sun's nodes the one before has used.
+    SunTrack* sharedSun = sharedSunTrack(interp);
+    SunTrack sun = *sharedSun;
+    std::vector<Interval> windows;
+    for (int month = 1; month <= monthsPerYear; ++month) {
+        for (int day = 1; day <= 31; ++day) {
+            long long start;
+            if (!NightSky::windowStartOfDate(s.year, month, day, &start))
+                continue;
+            const ObserveNight night(start, constraints, false, &sun);
+            sun = night.sunTrack();
+            for (size_t i = 0; i < places.size(); ++i) {
+                night.windows(places[i], &windows);
+                hours[i][month - 1] += intervalHours(windows);
+            }
+        }
+    }
+    *sharedSun = sun;
+
+    std::vector<int> bestMonth(targets.size(), 0);  // 0: no hours at all
+    std::vector<double> totals(targets.size(), 0);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        double most = 0;
+        for (int m = 0; m < monthsPerYear; ++m) {
+            totals[i] += hours[i][m];
+            if (hours[i][m] > most) {
+                most = hours[i][m];
+                bestMonth[i] = m + 1;
+            }
+        }
+    }
+
+    std::vector<size_t> order;
+    switch (s.order) {
+    case Order::given:
+        order = orderOf(targets.size(), [](size_t, size_t) { return false; });
+        break;
+    case Order::hours:
+        order = orderOf(targets.size(), [&](size_t i, size_t j) { return totals[i] > totals[j]; });
+        break;
+    case Order::name:
+        order = orderOf(targets.size(), [&](size_t i, size_t j) {
+            return strcmp(targets[i].name.c_str(), targets[j].name.c_str()) < 0;
+        });
+        break;
+    case Order::best:
+        order = orderOf(targets.size(), [&](size_t i, size_t j) {
+            return earlierOrNone(bestMonth[i] ? bestMonth[i] : NAN,
+                                 bestMonth[j] ? bestMonth[j] : NAN);
+        });
+        break;
+    }
+
+    enum { keyName, keyHours, keyBestMonth, keyCount };
+    const Shared shared({"name", "hours", "best_month"});
+    const std::vector<Tcl_Obj*> nameObjs = targetNames(objv[1]);
+    std::vector<Tcl_Obj*> records;
+    records.reserve(order.size());
+    for (size_t i : order) {
+        Tcl_Obj* monthly[monthsPerYear];
+        for (int m = 0; m < monthsPerYear; ++m)
+            monthly[m] = Tcl_NewDoubleObj(hours[i][m]);
+        Tcl_Obj* values[keyCount];
+        values[keyName] = nameObjs[i];
+        values[keyHours] = Tcl_NewListObj(monthsPerYear, monthly);
+        values[keyBestMonth] = bestMonth[i] ? Tcl_NewIntObj(bestMonth[i]) : shared.empty();
+        records.push_back(shared.record(values));
+    }
+    Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
+    return TCL_OK;
+}
+
+}  // namespace
+
+void registerObserveCommands(Tcl_Interp* interp)
+{
+    Tcl_CreateObjCommand(interp, "::tolvar::observable", observableCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::tolvar::season", seasonCommand, nullptr, nullptr);
+}
+
+}  // namespace planTcl

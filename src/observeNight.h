@@ -1,0 +1,137 @@
+// observeNight.h -- the observability search of observe.h for C++ callers: what one
+// night offers every target (its darkness, and the Moon and the Sun along it), made
+// once, and the few operations per target on top of it.
+//
+// A night's context holds the intervals of darkness, and when the Moon or the summary
+// is wanted, a track of the Moon's topocentric direction and the Sun's altitude at
+// nodes every 15 minutes through the darkness (interpolated with a cubic between
+// them), and the same quantities at every sample of the constraints' grid. A target
+// brings its place of date and the hour angle at which it reaches the altitude limit;
+// its windows are its passes above the limit (closed form) within the darkness, cut
+// by the Moon and sky constraints where they are asked for.
+//
+// Internal to the library; not installed. A context is not changed by use.
+#ifndef TOLVAR_OBSERVENIGHT_H
+#define TOLVAR_OBSERVENIGHT_H
+
+#include <vector>
+
+#include "nightSky.h"
+#include "observe.h"
+#include "otime.h"
+
+namespace observeInternal {
+
+// Samples of the Moon and the Sun for interpolation, seconds apart.
+inline constexpr double trackStep = 900;
+
+// A target as the search reads it: its place of date and its pass above the limit.
+struct TargetPlace {
+    RADIANS ra, dec;     // of date
+    double unit[3];      // the direction, equator of date: cos dec cos ra, cos dec sin ra, sin dec
+    double halfArc;      // hour angle, radians, of the altitude limit either side of transit
+    bool circumpolar;    // never below the limit
+    bool neverUp;        // never reaches the limit
+};
+
+// Places of targets against one altitude limit (degrees). Reads the site's latitude
+// when made: the site must be configured.
+class TargetPlacer {
+public:
+    explicit TargetPlacer(double altitudeLimit);
+    // The place of a target of date, radians.
+    TargetPlace place(RADIANS ra, RADIANS dec) const;
+
+private:
+    double sinLimit, sinLat, cosLat;
+};
+
+// Catalogue places brought to the equator and equinox of one date: precessToDate's
+// rotation, taken once from its images of three directions and applied to each target
+// (within 1e-15 radian of precessToDate itself). For an epoch NAN (coordinates of
+// date) the places are only converted, as planTcl::targetOfDate converts them.
+class EpochToDate {
+public:
+    EpochToDate(double epoch, MJD mjd);
+    void apply(double raHours, double decDegrees, RADIANS* pRa, RADIANS* pDec) const;
+
+private:
+    bool ofDate;
+    double rotation[3][3];
+};
+
+// The night's quantities at one instant, as the constraints read them.
+struct SkyState {
+    double cosLst, sinLst;  // the local sidereal time
+    double moon[3];         // the Moon's topocentric direction, equator of date, unit
+    double moonAltitude;    // degrees
+    double moonPhase;       // the Moon's phase angle, degrees (moonPhase)
+    double sunAltitude;     // degrees
+};
+
+// Whether the constraints are valid: each in the range observe.h gives.
+bool validConstraints(const OBSERVE_CONSTRAINTS& c);
+
+class ObserveNight {
+public:
+    // The night whose window opens at windowStart (a local noon; not checked) for the
+    // constraints (valid). withSummary: the Moon and the Sun are tracked for the
+    // summary even when no constraint asks for them. Configures the engine's site.
+    // warmSun: as for NightSky, a track whose nodes are taken over.
+    ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
+                 bool withSummary, const SunTrack* warmSun = nullptr);
+
+    long long start() const { return sky.start(); }
+    const OBSERVE_CONSTRAINTS& constraints() const { return limits; }
+    // The parts of the window with the Sun below constraints().sunBelow.
+    const std::vector<Interval>& darkness() const { return dark; }
+    // Whether the Moon and the Sun are tracked (the summary and stateAt need them).
+    bool tracked() const { return !nodes.empty(); }
+    // The Sun's track with the nodes this night has used.
+    const SunTrack& sunTrack() const { return sky.sunTrack(); }
+
+    // A target's windows, in time order, none shorter than a second; *pWindows is
+    // cleared first (its room is kept, so one vector serves many targets).
+    void windows(const TargetPlace& target, std::vector<Interval>* pWindows) const;
+    // The summary of a target's windows; tracked() must hold for the Moon and sky at
+    // best (else they are NAN).
+    void summarize(const TargetPlace& target, const std::vector<Interval>& windows,
+                   OBSERVE_SUMMARY* pSummary) const;
+
+    // The night's quantities at an instant from the track; tracked() must hold.
+    SkyState stateAt(double t) const;
+    // The target's angle from the Moon, degrees, and its sky with moonlight and
+    // twilight, V mag/arcsec^2 (NAN with the Sun above -5 degrees), in a state.
+    double moonSeparation(const TargetPlace& target, const SkyState& s) const;
+    double skyTotal(const TargetPlace& target, const SkyState& s) const;
+
+private:
+    struct Node {
+        double moon[3];
+        double sunAltitude;
+    };
+
+    NightSky sky;
+    OBSERVE_CONSTRAINTS limits;
+    bool gridded;             // a Moon or sky constraint is asked for
+    double cosMoonLimit;      // cos of the least Moon separation
+    double sinLat, cosLat;
+    double lstAtStart;        // radians, the sidereal time at the window's start
+    std::vector<Interval> dark;
+    double trackStart = 0;    // instant of the first node
+    std::vector<Node> nodes;
+    long long gridFirst = 0;  // index of the first grid sample: at start + k * step
+    std::vector<SkyState> grid;
+
+    double hourAngle(const TargetPlace& target, double t) const;
+    double sinAltitude(const TargetPlace& target, const SkyState& s) const;
+    double skyTotal(const TargetPlace& target, const SkyState& s, double separation) const;
+    // Every constraint's margin, its least: >= 0 where all hold.
+    double margin(const TargetPlace& target, const SkyState& s) const;
+    void cutByGrid(const TargetPlace& target, double a, double b,
+                   std::vector<Interval>* pWindows) const;
+};
+
+}  // namespace observeInternal
+
+#endif  // TOLVAR_OBSERVENIGHT_H
