@@ -183,7 +183,7 @@ ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& con
         sky.moonPlace(t, &moon);
         Node n;
         unitVector(moon.a, moon.b, n.moon);
-        n.sunAltitude = sky.sunAltitude(t);
+        n.sunSine = sin(degreesToRadians(sky.sunAltitude(t)));
         nodes.push_back(n);
     }
     if (!gridded)
@@ -203,13 +203,14 @@ SkyState ObserveNight::stateAt(double t) const
     double w[4];
     cubicWeights(u - i, w);
     double moon[3] = {0, 0, 0};
-    s.sunAltitude = 0;
+    double sunSine = 0;
     for (int k = 0; k < 4; ++k) {
         const Node& node = nodes[i - 1 + k];
         for (int j = 0; j < 3; ++j)
             moon[j] += w[k] * node.moon[j];
-        s.sunAltitude += w[k] * node.sunAltitude;
+        sunSine += w[k] * node.sunSine;
     }
+    s.sunAltitude = degreesOfSine(sunSine);
     const double length = sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2]);
     for (int j = 0; j < 3; ++j)
         s.moon[j] = moon[j] / length;

@@ -108,7 +108,7 @@ public:
 private:
     struct Node {
         double moon[3];
-        double sunAltitude;
+        double sunSine;  // of the Sun's altitude: smooth even where the altitude turns
     };
 
     NightSky sky;
