@@ -289,7 +289,8 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         night.summarize(place, windows, &results[i].summary);
         results[i].first = allWindows.size();
         results[i].count = windows.size();
-        allWindows.insert(allWindows.end(), windows.begin(), windows.end());
+        for (const Interval& w : windows)
+            allWindows.push_back(w);
     }
 
     std::vector<size_t> order;
