@@ -89,9 +89,9 @@ double degreesOfSine(double s)
 
 // --- Targets ------------------------------------------------------------------------
 
-TargetPlacer::TargetPlacer(double altitudeLimit)
-    : sinLimit(sin(degreesToRadians(altitudeLimit))), sinLat(sin(coordSysLat())),
-      cosLat(cos(coordSysLat()))
+TargetPlacer::TargetPlacer(double altitudeLimit, RADIANS latitude)
+    : sinLimit(sin(degreesToRadians(altitudeLimit))), sinLat(sin(latitude)),
+      cosLat(cos(latitude))
 {
 }
 
@@ -164,8 +164,9 @@ ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& con
 {
     gridded = limits.moonSeparation > 0 || !isnan(limits.sky);
     cosMoonLimit = cos(degreesToRadians(limits.moonSeparation));
-    sinLat = sin(coordSysLat());
-    cosLat = cos(coordSysLat());
+    latitude = coordSysLat();
+    sinLat = sin(latitude);
+    cosLat = cos(latitude);
     lstAtStart = sky.lst(static_cast<double>(windowStart));
     dark = sky.sunBelow(limits.sunBelow);
     if (dark.empty() || !(withSummary || gridded))
@@ -217,8 +218,7 @@ SkyState ObserveNight::stateAt(double t) const
     const double lst = lstAtStart + siderealRadiansPerSecond() * (t - static_cast<double>(start()));
     s.cosLst = cos(lst);
     s.sinLst = sin(lst);
-    s.moonAltitude = degreesOfSine(sinLat * s.moon[2] +
-                                   cosLat * (s.moon[0] * s.cosLst + s.moon[1] * s.sinLst));
+    s.moonAltitude = degreesOfSine(sinAltitude(s.moon, s.cosLst, s.sinLst));
     s.moonPhase = radiansToDegrees(moonPhase(NightSky::mjdOf(t)));
     return s;
 }
@@ -229,10 +229,9 @@ double ObserveNight::hourAngle(const TargetPlace& target, double t) const
            target.ra;
 }
 
-double ObserveNight::sinAltitude(const TargetPlace& target, const SkyState& s) const
+double ObserveNight::sinAltitude(const double unit[3], double cosLst, double sinLst) const
 {
-    const double* u = target.unit;
-    return sinLat * u[2] + cosLat * (u[0] * s.cosLst + u[1] * s.sinLst);
+    return sinLat * unit[2] + cosLat * (unit[0] * cosLst + unit[1] * sinLst);
 }
 
 double ObserveNight::moonSeparation(const TargetPlace& target, const SkyState& s) const
@@ -248,7 +247,7 @@ double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s) cons
 double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s,
                               double separation) const
 {
-    const double zenDist = 90 - degreesOfSine(sinAltitude(target, s));
+    const double zenDist = 90 - degreesOfSine(sinAltitude(target.unit, s.cosLst, s.sinLst));
     const double skyLevel = tolvarInternal::darkSkyLevel(zenDist);
     const double moonLevel = tolvarInternal::moonlightAtSeparation(s.moonPhase, separation,
                                                                    s.moonAltitude, zenDist);
@@ -383,8 +382,12 @@ void ObserveNight::summarize(const TargetPlace& target, const std::vector<Interv
     }
     s.best = floor(best + 0.5);
 
+    // The airmass of the altitude, from the engine's formula: a horizon record needs no
+    // site, so a context serves any thread.
+    const double lst = lstAtStart + rate * (s.best - static_cast<double>(start()));
+    const double altitude = degreesOfSine(sinAltitude(target.unit, cos(lst), sin(lst)));
     COORD place;
-    coordSetRaDec(&place, target.ra, target.dec, sky.lst(s.best));
+    coordSetAzAlt(&place, 0, degreesToRadians(altitude), 0);
     s.bestAirmass = coordAirmass(&place);
     if (!tracked())
         return;
@@ -458,9 +461,7 @@ extern "C" TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT* pContext, RAD
         capacity < 0 || (capacity > 0 && pWindows == nullptr))
         return -1;
     const observeInternal::ObserveNight& night = pContext->night;
-    tolvarInternal::predictionSite();
-    const observeInternal::TargetPlace target =
-        observeInternal::TargetPlacer(night.constraints().altitude).place(ra, dec);
+    const observeInternal::TargetPlace target = night.placer().place(ra, dec);
     std::vector<Interval> windows;
     night.windows(target, &windows);
     for (size_t i = 0; i < windows.size() && i < static_cast<size_t>(capacity); ++i)

@@ -14,6 +14,7 @@
 
 #include <tcl.h>
 
+#include "coord.h"
 #include "events.h"
 #include "night.h"
 #include "nightSky.h"
@@ -224,24 +225,42 @@ SunTrack* sharedSunTrack(Tcl_Interp* interp)
     return track;
 }
 
-// The order of the results: the targets' indices sorted by a key, equals in the order
-// given. before(i, j) says whether target i comes before target j.
-template <typename Before>
-std::vector<size_t> orderOf(size_t count, Before before)
-{
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
-        return before(i, j) || (!before(j, i) && i < j);
-    });
-    return order;
-}
-
 // Whether an optional value a (NAN for none) sorts before b, the nones last.
 bool earlierOrNone(double a, double b)
 {
     return !isnan(a) && (isnan(b) || a < b);
+}
+
+// The order of the results: the targets' indices as -sort asks, equals in the order
+// given. hours(i) and best(i) are target i's keys (best NAN for none, sorted last).
+template <typename Hours, typename Best>
+std::vector<size_t> resultOrder(Order order, const std::vector<Target>& targets, Hours hours,
+                                Best best)
+{
+    std::vector<size_t> indices(targets.size());
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = i;
+    auto sortBy = [&](auto before) {
+        std::sort(indices.begin(), indices.end(), [&](size_t i, size_t j) {
+            return before(i, j) || (!before(j, i) && i < j);
+        });
+    };
+    switch (order) {
+    case Order::given:
+        break;
+    case Order::hours:
+        sortBy([&](size_t i, size_t j) { return hours(i) > hours(j); });
+        break;
+    case Order::name:
+        sortBy([&](size_t i, size_t j) {
+            return strcmp(targets[i].name.c_str(), targets[j].name.c_str()) < 0;
+        });
+        break;
+    case Order::best:
+        sortBy([&](size_t i, size_t j) { return earlierOrNone(best(i), best(j)); });
+        break;
+    }
+    return indices;
 }
 
 // --- tolvar::observable -------------------------------------------------------------
@@ -274,7 +293,7 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     *sun = night.sunTrack();
     const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(start) +
                                                       NightSky::secondsPerDay / 2));
-    const observeInternal::TargetPlacer placer(constraints.altitude);
+    const observeInternal::TargetPlacer placer = night.placer();
     struct Result {
         size_t first, count;  // of the windows, in allWindows
         OBSERVE_SUMMARY summary;
@@ -293,27 +312,9 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
             allWindows.push_back(w);
     }
 
-    std::vector<size_t> order;
-    switch (s.order) {
-    case Order::given:
-        order = orderOf(targets.size(), [](size_t, size_t) { return false; });
-        break;
-    case Order::hours:
-        order = orderOf(targets.size(), [&](size_t i, size_t j) {
-            return results[i].summary.hours > results[j].summary.hours;
-        });
-        break;
-    case Order::name:
-        order = orderOf(targets.size(), [&](size_t i, size_t j) {
-            return strcmp(targets[i].name.c_str(), targets[j].name.c_str()) < 0;
-        });
-        break;
-    case Order::best:
-        order = orderOf(targets.size(), [&](size_t i, size_t j) {
-            return earlierOrNone(results[i].summary.best, results[j].summary.best);
-        });
-        break;
-    }
+    const std::vector<size_t> order = resultOrder(
+        s.order, targets, [&](size_t i) { return results[i].summary.hours; },
+        [&](size_t i) { return results[i].summary.best; });
 
     enum { keyName, keyWindows, keyHours, keyBest, keyBestAirmass, keyMoonSeparation, keySky,
            keyCount };
@@ -393,8 +394,8 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     long long middle;
     NightSky::windowStartOfDate(s.year, 7, 2, &middle);
     const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(middle)));
-    tolvarInternal::predictionSite();  // the placer reads the site's latitude
-    const observeInternal::TargetPlacer placer(constraints.altitude);
+    tolvarInternal::predictionSite();
+    const observeInternal::TargetPlacer placer(constraints.altitude, coordSysLat());
     std::vector<TargetPlace> places;
     places.reserve(targets.size());
     for (const Target& t : targets) {
@@ -437,26 +438,9 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         }
     }
 
-    std::vector<size_t> order;
-    switch (s.order) {
-    case Order::given:
-        order = orderOf(targets.size(), [](size_t, size_t) { return false; });
-        break;
-    case Order::hours:
-        order = orderOf(targets.size(), [&](size_t i, size_t j) { return totals[i] > totals[j]; });
-        break;
-    case Order::name:
-        order = orderOf(targets.size(), [&](size_t i, size_t j) {
-            return strcmp(targets[i].name.c_str(), targets[j].name.c_str()) < 0;
-        });
-        break;
-    case Order::best:
-        order = orderOf(targets.size(), [&](size_t i, size_t j) {
-            return earlierOrNone(bestMonth[i] ? bestMonth[i] : NAN,
-                                 bestMonth[j] ? bestMonth[j] : NAN);
-        });
-        break;
-    }
+    const std::vector<size_t> order = resultOrder(
+        s.order, targets, [&](size_t i) { return totals[i]; },
+        [&](size_t i) { return bestMonth[i] ? bestMonth[i] : NAN; });
 
     enum { keyName, keyHours, keyBestMonth, keyCount };
     const Shared shared({"name", "hours", "best_month"});

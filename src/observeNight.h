@@ -34,11 +34,10 @@ struct TargetPlace {
     bool neverUp;        // never reaches the limit
 };
 
-// Places of targets against one altitude limit (degrees). Reads the site's latitude
-// when made: the site must be configured.
+// Places of targets against one altitude limit (degrees) at a site's latitude (radians).
 class TargetPlacer {
 public:
-    explicit TargetPlacer(double altitudeLimit);
+    TargetPlacer(double altitudeLimit, RADIANS latitude);
     // The place of a target of date, radians.
     TargetPlace place(RADIANS ra, RADIANS dec) const;
 
@@ -89,6 +88,8 @@ public:
     bool tracked() const { return !nodes.empty(); }
     // The Sun's track with the nodes this night has used.
     const SunTrack& sunTrack() const { return sky.sunTrack(); }
+    // Places against this night's altitude limit, at the site the night was made for.
+    TargetPlacer placer() const { return TargetPlacer(limits.altitude, latitude); }
 
     // A target's windows, in time order, none shorter than a second; *pWindows is
     // cleared first (its room is kept, so one vector serves many targets).
@@ -115,6 +116,7 @@ private:
     OBSERVE_CONSTRAINTS limits;
     bool gridded;             // a Moon or sky constraint is asked for
     double cosMoonLimit;      // cos of the least Moon separation
+    RADIANS latitude;
     double sinLat, cosLat;
     double lstAtStart;        // radians, the sidereal time at the window's start
     std::vector<Interval> dark;
@@ -124,7 +126,9 @@ private:
     std::vector<SkyState> grid;
 
     double hourAngle(const TargetPlace& target, double t) const;
-    double sinAltitude(const TargetPlace& target, const SkyState& s) const;
+    // The sine of the altitude of a unit vector of the equator of date at a sidereal
+    // time given by its cosine and sine.
+    double sinAltitude(const double unit[3], double cosLst, double sinLst) const;
     double skyTotal(const TargetPlace& target, const SkyState& s, double separation) const;
     // Every constraint's margin, its least: >= 0 where all hold.
     double margin(const TargetPlace& target, const SkyState& s) const;

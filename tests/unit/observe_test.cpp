@@ -122,7 +122,8 @@ TEST(ObservePlace, KnowsTargetsThatNeverSetOrNeverRise) {
         {0, 58, false, false},    {0, 58.1, false, true},
     };
     for (const Case& c : cases) {
-        const TargetPlace p = TargetPlacer(c.limit).place(1, degreesToRadians(c.decDegrees));
+        const TargetPlace p =
+            TargetPlacer(c.limit, coordSysLat()).place(1, degreesToRadians(c.decDegrees));
         EXPECT_EQ(p.circumpolar, c.circumpolar) << c.decDegrees << " " << c.limit;
         EXPECT_EQ(p.neverUp, c.neverUp) << c.decDegrees << " " << c.limit;
     }
@@ -134,7 +135,7 @@ TEST(ObserveWindows, EndWhereTheEngineReachesTheLimitOrTheDarkness) {
         const ObserveNight night(start, c, true);
         const NightSky sky(start);
         const Interval dark = night.darkness().front();
-        const TargetPlacer placer(c.altitude);
+        const TargetPlacer placer = night.placer();
         std::vector<Interval> windows;
         for (double raHours = 0; raHours < 24; raHours += 1.5) {
             for (double decDegrees = -40; decDegrees <= 90; decDegrees += 10) {
@@ -164,7 +165,7 @@ TEST(ObserveWindows, TotalTheHoursOfEventsOfTarget) {
         NIGHT n;
         ASSERT_EQ(nightAt(start, &n), 0);
         const ObserveNight night(start, c, false);
-        const TargetPlacer placer(c.altitude);
+        const TargetPlacer placer = night.placer();
         std::vector<Interval> windows;
         for (double raHours = 0.25; raHours < 24; raHours += 2) {
             for (double decDegrees = -50; decDegrees <= 90; decDegrees += 20) {
