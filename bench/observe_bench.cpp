@@ -6,7 +6,8 @@
 // already read, the night's Sun nodes kept by the interpreter); a cold call is a night
 // the interpreter has not seen, with a target list freshly made from text. Each figure
 // is the median of several calls, including freeing the result. The clock here is the
-// real one: this measures, it does not test.
+// real one: this measures, it does not test. Given --benchmark_min_time=T with T under
+// 0.1 (the options of the other benchmarks), it only runs each figure briefly.
 //
 // This program creates its interpreter itself, so it calls Tcl directly; the library
 // reaches the same Tcl through the stubs table that tolvarAppInit sets up.
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,8 @@ std::string targetText(int count, unsigned seed)
         snprintf(item, sizeof item, "{T%d %02d:%02d:%04.1f %c%02d:%02d:%02d} ", i,
                  static_cast<int>(ra), static_cast<int>(fmod(ra * 60, 60)), fmod(ra * 3600, 60),
                  dec < 0 ? '-' : '+', static_cast<int>(absDec),
-                 static_cast<int>(fmod(absDec * 60, 60)), static_cast<int>(fmod(absDec * 3600, 60)));
+                 static_cast<int>(fmod(absDec * 60, 60)),
+                 static_cast<int>(fmod(absDec * 3600, 60)));
         text += item;
     }
     return text;
@@ -108,7 +112,10 @@ void release(const std::vector<Tcl_Obj*>& list)
 
 Tcl_Obj* text(const char* s) { return Tcl_NewStringObj(s, -1); }
 
-Tcl_Obj* text(const std::string& s) { return Tcl_NewStringObj(s.data(), static_cast<int>(s.size())); }
+Tcl_Obj* text(const std::string& s)
+{
+    return Tcl_NewStringObj(s.data(), static_cast<int>(s.size()));
+}
 
 // The median of calls of a command on one list for one night, the first call not counted.
 Figure warmCall(Tcl_Interp* interp, Tcl_Obj* list, const std::vector<const char*>& options,
@@ -190,8 +197,20 @@ void printRow(const char* what, int count, Figure f)
 
 }  // namespace
 
-int main()
+// Whether the options ask for a brief run: --benchmark_min_time below 0.1 (seconds).
+bool briefRun(int argc, char* argv[])
 {
+    const char* const option = "--benchmark_min_time=";
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], option, strlen(option)) == 0 && atof(argv[i] + strlen(option)) < 0.1)
+            return true;
+    return false;
+}
+
+int main(int argc, char* argv[])
+{
+    const bool brief = briefRun(argc, argv);
+    auto calls = [brief](int many) { return brief ? 1 : many; };
     Tcl_Interp* interp = makeInterp();
     const int counts[] = {1, 1000, 10000};
     std::vector<std::string> texts;
@@ -209,7 +228,7 @@ int main()
     Figure warm[3];
     for (int k = 0; k < 3; ++k) {
         printRow("cold (new night, list from text)", counts[k], coldCall(interp, texts[k]));
-        warm[k] = warmCall(interp, lists[k], {}, counts[k] > 1000 ? 21 : 101);
+        warm[k] = warmCall(interp, lists[k], {}, calls(counts[k] > 1000 ? 21 : 101));
         printRow("warm (same night, same list)", counts[k], warm[k]);
     }
     printf("  each target beyond the first 1,000 (warm, medians): %.3f us\n",
@@ -228,18 +247,19 @@ int main()
     };
     for (const auto& v : variants)
         for (int k = 1; k < 3; ++k)
-            printRow(v.what, counts[k], warmCall(interp, lists[k], v.options, 5));
+            printRow(v.what, counts[k], warmCall(interp, lists[k], v.options, calls(5)));
 
     printf("tolvar::season, the 366 nights of 2024:\n");
     Figure season[3];
     for (int k = 0; k < 3; ++k) {
-        season[k] = seasonCall(interp, lists[k], {}, counts[k] > 1000 ? 3 : 5);
+        season[k] = seasonCall(interp, lists[k], {}, calls(counts[k] > 1000 ? 3 : 5));
         printRow("the defaults", counts[k], season[k]);
     }
     printf("  each target beyond the first 1,000 (medians): %.3f us a year\n",
            (season[2].median - season[1].median) / (counts[2] - counts[1]) * 1e6);
-    printRow("-moonsep 30", counts[1], seasonCall(interp, lists[1], {"-moonsep", "30"}, 3));
-    printRow("-sky 21", counts[1], seasonCall(interp, lists[1], {"-sky", "21"}, 1));
+    printRow("-moonsep 30", counts[1], seasonCall(interp, lists[1], {"-moonsep", "30"}, calls(3)));
+    if (!brief)
+        printRow("-sky 21", counts[1], seasonCall(interp, lists[1], {"-sky", "21"}, 1));
 
     for (Tcl_Obj* list : lists)
         Tcl_DecrRefCount(list);

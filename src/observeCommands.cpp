@@ -79,7 +79,7 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
     case optAirmass:
         return s->haveAirmass = getNumber(interp, name, value, 1, 99, &s->airmass);
     case optAltitude:
-        return s->haveAltitude = getNumber(interp, name, value, -90, 90, &s->altitude);
+        return s->haveAltitude = getAngle(interp, name, value, -90, 90, &s->altitude);
     case optAt:
         return s->haveAt = getInstant(interp, name, value, &s->at);
     case optDark:
@@ -90,7 +90,7 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
     case optEpoch:
         return getEpoch(interp, name, value, &s->epoch);
     case optMoonsep:
-        return getNumber(interp, name, value, 0, 180, &s->moonSeparation);
+        return getAngle(interp, name, value, 0, 180, &s->moonSeparation);
     case optSky:
         return getNumber(interp, name, value, 0, 30, &s->sky);
     case optSort: {
