@@ -49,40 +49,6 @@ void keepSexagesimal(Tcl_Obj* value, double number)
     value->typePtr = &sexagesimalType;
 }
 
-// plainField -- one field "digits" or "digits.digits" at text, as readArgument holds
-// it: in single precision, correctly rounded. Exact here for a mantissa of at most 2^24
-// and at most ten decimals, both then exact floats, whose one division IEEE rounds
-// correctly. Returns the end of the field, or null for any other field.
-const char* plainField(const char* text, float* pValue)
-{
-    static const float powersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const unsigned long largestExact = 1UL << 24;
-    const int mostDecimals = 10;
-    const char* p = text;
-    if (!isdigit(static_cast<unsigned char>(*p)))
-        return nullptr;
-    unsigned long mantissa = 0;
-    int decimals = 0;
-    for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
-        mantissa = mantissa * 10 + static_cast<unsigned long>(*p - '0');
-        if (mantissa > largestExact)
-            return nullptr;
-    }
-    if (*p == '.') {
-        ++p;
-        if (!isdigit(static_cast<unsigned char>(*p)))
-            return nullptr;
-        for (; isdigit(static_cast<unsigned char>(*p)); ++p) {
-            mantissa = mantissa * 10 + static_cast<unsigned long>(*p - '0');
-            if (mantissa > largestExact || ++decimals > mostDecimals)
-                return nullptr;
-        }
-    }
-    *pValue = static_cast<float>(mantissa) / powersOfTen[decimals];
-    return p;
-}
-
 bool isDigits(const char* text, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -175,29 +141,6 @@ bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pE
     return true;
 }
 
-bool readPlainSexagesimal(const char* text, double* pValue)
-{
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
-    float fields[3] = {0.0f, 0.0f, 0.0f};  // whole units, minutes, seconds
-    for (int field = 0; field < 3 && (field == 0 || *p != '\0'); ++field) {
-        if (field > 0 && *p++ != ':')
-            return false;
-        p = plainField(p, &fields[field]);
-        if (p == nullptr)
-            return false;
-    }
-    if (*p != '\0')
-        return false;
-    // As readArgument combines the fields.
-    const double hours = fields[0], minutes = fields[1], seconds = fields[2];
-    const double value = hours + (minutes + seconds / 60) / 60;
-    *pValue = negative ? -value : value;
-    return true;
-}
-
 bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue)
 {
     if (value->typePtr == &sexagesimalType) {
@@ -205,10 +148,6 @@ bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double
         return true;
     }
     const char* text = Tcl_GetString(value);
-    if (readPlainSexagesimal(text, pValue)) {
-        keepSexagesimal(value, *pValue);
-        return true;
-    }
     switch (tolvarInternal::readArgument(text, pValue)) {
     case tolvarInternal::ArgumentCheck::ok:
         keepSexagesimal(value, *pValue);

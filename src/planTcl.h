@@ -40,10 +40,6 @@ bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pE
 // The value is kept in the object's internal representation: the same object is read
 // once, however many calls it is passed to.
 bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double* pValue);
-// The same for the plain texts a catalogue holds ("5:35:17.3", "-5:23:28", "83.82"):
-// readArgument's value, bit for bit, without its general reader; false (nothing
-// written) for any other text, which readArgument must then read.
-bool readPlainSexagesimal(const char* text, double* pValue);
 // An angle in degrees, sexagesimal as the tolvar command reads its arguments, from low to
 // high.
 bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, double high,
