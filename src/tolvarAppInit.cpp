@@ -4,6 +4,7 @@
 // State: none.
 
 #include "tolvar.h"
+#include "chartCommands.h"
 #include "planTcl.h"
 #include "tolvarInternal.h"
 
@@ -15,12 +16,15 @@
 // Returns:  TCL_OK whatever the registration gives; TCL_ERROR only when the
 //           interpreter offers no usable stubs table (a Tcl older than 8.6).
 // Changes:  the command tolvar of interp (string-based, no client data); the object
-//           commands ::tolvar::night, events, table and sun.
+//           commands ::tolvar::night, events, table and sun; the chart commands
+//           ::tolvar::chart and ::tolvar::chart::items and the procedure
+//           ::tolvar::chart::canvas.
 extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
 {
     if (!tolvarInternal::initTclStubs(interp))
         return TCL_ERROR;
     Tcl_CreateCommand(interp, "tolvar", tolvar, NULL, NULL);
     planTcl::registerNightCommands(interp);
+    chart::registerChartCommands(interp);
     return TCL_OK;
 }
