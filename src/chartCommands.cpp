@@ -96,7 +96,7 @@ proc ::tolvar::chart::canvas {canvas targets args} {
 
 # The stipple of X11 nearest to a fill's opacity, since canvas items have no opacity.
 proc ::tolvar::chart::Stipple {opacity} {
-    foreach {below stipple} {0.1875 gray12 0.375 gray25 0.625 gray50} {
+    foreach {below stipple} {0.25 gray12 0.375 gray25 0.625 gray50} {
         if {$opacity < $below} {
             return $stipple
         }

@@ -456,10 +456,10 @@ void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t ind
     const char* colour = targetColours[index];
     for (const std::vector<double>& run : clippedRuns(track.altitude, f.lowestAltitude,
                                                       highestAltitude, f.mainBottom, f.mainTop, f))
-        b.line(layerTargets, run, colour, curveWidth, "altitude " + token);
+        b.line(layerTargets, run, colour, curveWidth, "curve " + token);
     for (const std::vector<double>& run :
          clippedRuns(track.sky, skyBrightest, skyFaintest, f.skyTop, f.skyBottom, f))
-        b.line(layerSky, run, colour, skyCurveWidth, "sky " + token);
+        b.line(layerSky, run, colour, skyCurveWidth, "sky-curve " + token);
 
     const TARGET_EVENTS& e = track.events;
     if (!(e.transit >= f.t0 && e.transit <= f.t1 && e.maxAltitude >= f.lowestAltitude))
@@ -635,7 +635,7 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
                 ? "\xE2\x80\x93"
                 : fixed(tracks[i].leastMoonSeparation, 0) + "\xC2\xB0";
         const double separationWidth = 36;
-        const std::string label = std::to_string(i + 1) + "  " + request.targets[i].name;
+        const std::string label = std::to_string(i + 1) + " " + request.targets[i].name;
         b.text(layerLegend, textLeft, y,
                fitText(label, labelSize, false, right - 8 - separationWidth - textLeft),
                labelSize, Anchor::start, lightInk, "legend-target");
