@@ -12,6 +12,18 @@ set xvfbRun  $env(TOLVAR_XVFB_RUN)
 set wish     $env(TOLVAR_WISH)
 set plan     $env(TOLVAR_PLAN)
 
+# The files of the temporary directory before the suite: finishChart removes the others.
+set filesBefore [glob -nocomplain -directory [temporaryDirectory] *]
+
+proc finishChart {} {
+    foreach path [glob -nocomplain -directory [temporaryDirectory] *] {
+        if {$path ni $::filesBefore} {
+            file delete -force $path
+        }
+    }
+    finish
+}
+
 # A summer night with the Moon in the evening sky, and three bright targets (J2000): one
 # that culminates near the zenith, one low in the south that rises and sets within the night,
 # one in between.
