@@ -658,7 +658,7 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
     if (!showBands)
         return;
     y += step;
-    b.text(layerLegend, swatchLeft, y, "sky", labelSize, Anchor::start, lightInk,
+    b.text(layerLegend, swatchLeft, y, "twilight", labelSize, Anchor::start, lightInk,
            "legend-heading")
         .bold = true;
     for (auto it = std::rbegin(bands); it != std::rend(bands); ++it) {

@@ -164,7 +164,7 @@ proc plan::printAlmanac {night} {
         puts [format "  %-20s %5s  %5s" $label [localText $t] [clockText $t]]
     }
     puts [format "  %-20s %5.0f%%" "Moon illuminated" [expr {100 * [dict get $night moon_illumination]}]]
-    puts [format "  %-20s %5.2f hours (Sun below -18 degrees, Moon down)" "dark" \
+    puts [format "  %-20s %5.2f hours (Sun below -18 degrees, Moon down)" "dark time" \
         [dict get $night dark_hours]]
 }
 
@@ -275,7 +275,10 @@ proc plan::main {words} {
 }
 
 if {[catch {plan::main $argv} message]} {
-    puts stderr "tolvar-plan: $message"
+    # A reader that went away (a pager quit, head) needs no message.
+    if {![string match {error writing "stdout"*} $message]} {
+        puts stderr "tolvar-plan: $message"
+    }
     exit 1
 }
 exit 0
