@@ -39,6 +39,7 @@ const long long localOffsetSeconds = NIGHT_LOCAL_UTC_OFFSET * 3600LL;
 // --- What the chart shows ----------------------------------------------------------
 
 const double marginSeconds = 1800;     // drawn before sunset and after sunrise
+const double sampleStep = 300;         // seconds between the points of every curve
 const double highestAltitude = 90;
 const double lowestAirmass = 1;
 const double highestAirmass = 3;       // the bottom of the airmass axis
@@ -280,7 +281,7 @@ struct Sample {
     bool defined;
 };
 
-// One target through the night, at the grid's samples of the plotted span.
+// One target through the night, at the samples of the plotted span.
 struct TargetTrack {
     std::vector<Sample> altitude;   // value: altitude; y on the main panel
     std::vector<Sample> sky;        // value: sky_total; y on the sky panel
@@ -289,10 +290,16 @@ struct TargetTrack {
     double transitAirmass;
 };
 
+// The instants every curve is drawn through, with the Sun's altitude at each.
+struct Samples {
+    std::vector<double> times;
+    std::vector<double> sunAltitudes;  // degrees
+};
+
 // trackTarget -- a target's samples: steps of the prediction for a clock reading at the
 // window's start, so that every point is the table's row at that instant.
 void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const Frame& f,
-                 int first, int last, TargetTrack* pTrack)
+                 const Samples& samples, TargetTrack* pTrack)
 {
     const long long start = sky.start();
     const tolvarInternal::ClockReading now = {utRadsAt(start), stRadsAt(start), mjdAt(start)};
@@ -302,8 +309,8 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
     const double sunrise = isnan(night.sunrise) ? f.t1 : night.sunrise;
     TargetTrack& track = *pTrack;
     track.leastMoonSeparation = NAN;
-    for (int k = first; k <= last; ++k) {
-        const double t = sky.gridTimes()[k];
+    for (size_t k = 0; k < samples.times.size(); ++k) {
+        const double t = samples.times[k];
         tolvarInternal::PredictionStep s;
         tolvarInternal::computeStep(&place, now, (t - static_cast<double>(start)) / secondsPerHour,
                                     &s);
@@ -311,7 +318,7 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
         track.altitude.push_back({t, alt, f.yMain(alt, s.airmass), true});
         double magnitude = NAN;
         const bool haveSky = alt > 0 && twilightSkyTotal(s.skyLevel, s.moonLevel,
-                                                         sky.gridSunAltitudes()[k], &magnitude);
+                                                         samples.sunAltitudes[k], &magnitude);
         track.sky.push_back({t, magnitude, haveSky ? f.ySky(magnitude) : 0, haveSky});
         if (t >= sunset && t <= sunrise) {
             const double separation = separationDegrees(place, s.moon);
@@ -435,14 +442,13 @@ void drawLimits(Builder& b, NightSky& sky, const Frame& f)
            smallSize, Anchor::end, colour, "limit-label");
 }
 
-void drawMoon(Builder& b, NightSky& sky, const Frame& f, int first, int last)
+void drawMoon(Builder& b, NightSky& sky, const Frame& f, const std::vector<double>& times)
 {
     std::vector<Sample> samples;
-    for (int k = first; k <= last; ++k) {
-        const double t = sky.gridTimes()[k];
-        const double alt = sky.gridMoonAltitudes()[k];
+    for (double t : times) {
         COORD moon;
-        coordSetRaDec(&moon, sky.gridMoonRa()[k], sky.gridMoonDec()[k], sky.lst(t));
+        sky.moonPlace(t, &moon);
+        const double alt = radiansToDegrees(coordAlt(&moon));
         samples.push_back({t, alt, f.yMain(alt, coordAirmass(&moon)), true});
     }
     for (const std::vector<double>& run :
@@ -671,25 +677,31 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
     }
 }
 
-// The grid samples drawn: from a little before sunset to a little after sunrise, or the
-// whole window when the Sun does not set or rise.
-void plottedSpan(const NightSky& sky, const NIGHT& night, int* pFirst, int* pLast)
+// The instants drawn: every sampleStep, on the marks of the window's start, from a little
+// before sunset to a little after sunrise, or the whole window when the Sun does not set
+// or rise.
+Samples sampleNight(NightSky& sky, const NIGHT& night)
 {
     const double start = static_cast<double>(sky.start());
-    const int lastSample = sky.gridSize() - 1;
-    int first = 0, last = lastSample;
+    const int lastMark = static_cast<int>(NightSky::secondsPerDay / sampleStep);
+    int first = 0, last = lastMark;
     if (!isnan(night.sunset))
         first = std::max(0, static_cast<int>(floor((night.sunset - marginSeconds - start) /
-                                                   NightSky::gridStep)));
+                                                   sampleStep)));
     if (!isnan(night.sunrise))
-        last = std::min(lastSample, static_cast<int>(ceil((night.sunrise + marginSeconds - start) /
-                                                          NightSky::gridStep)));
+        last = std::min(lastMark, static_cast<int>(ceil((night.sunrise + marginSeconds - start) /
+                                                        sampleStep)));
     if (last - first < 12) {
         first = 0;
-        last = lastSample;
+        last = lastMark;
     }
-    *pFirst = first;
-    *pLast = last;
+    Samples samples;
+    for (int k = first; k <= last; ++k) {
+        const double t = start + k * sampleStep;
+        samples.times.push_back(t);
+        samples.sunAltitudes.push_back(sky.sunAltitude(t));
+    }
+    return samples;
 }
 
 // Class names of the targets, one each even when two names read alike.
@@ -713,13 +725,12 @@ void drawNight(const Request& request, Drawing* pDrawing)
     NightSky sky(request.windowStart);
     NIGHT night;
     sky.summary(&night);
-    int first, last;
-    plottedSpan(sky, night, &first, &last);
-    const Frame f = makeFrame(request, sky.gridTimes()[first], sky.gridTimes()[last]);
+    const Samples samples = sampleNight(sky, night);
+    const Frame f = makeFrame(request, samples.times.front(), samples.times.back());
 
     std::vector<TargetTrack> tracks(request.targets.size());
     for (size_t i = 0; i < request.targets.size(); ++i)
-        trackTarget(request.targets[i], sky, night, f, first, last, &tracks[i]);
+        trackTarget(request.targets[i], sky, night, f, samples, &tracks[i]);
 
     Drawing& d = *pDrawing;
     d.width = request.width;
@@ -729,7 +740,7 @@ void drawNight(const Request& request, Drawing* pDrawing)
     drawBands(b, sky, f);
     drawEventLabels(b, sky, night, f);
     drawLimits(b, sky, f);
-    drawMoon(b, sky, f, first, last);
+    drawMoon(b, sky, f, samples.times);
     const std::vector<std::string> tokens = targetTokens(request.targets);
     for (size_t i = 0; i < tracks.size(); ++i)
         drawTarget(b, tracks[i], f, i, tokens[i]);

@@ -9,8 +9,8 @@
 // that both pictures have one geometry.
 //
 // The numbers are the table's: each target's samples are steps of the prediction
-// (computeStep) for a clock reading at the night's window start, one every grid step of
-// the night (five minutes), and the twilight bands are the night's own crossings.
+// (computeStep) for a clock reading at the night's window start, one every five minutes,
+// and the twilight bands are the night's own crossings (NightSky).
 //
 // Internal to the library; not installed. State: none.
 #ifndef TOLVAR_CHARTDRAWING_H
