@@ -283,15 +283,24 @@ bool writeReplacing(Tcl_Interp* interp, Tcl_Obj* path, const std::string& bytes)
     return true;
 }
 
+// drawWords -- the chart that the words of either command ask for.
+bool drawWords(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFile,
+               const Utf8& utf8, Drawing* pDrawing, Tcl_Obj** pFile)
+{
+    Request request;
+    if (!parseRequest(interp, objc, objv, withFile, utf8, &request, pFile))
+        return false;
+    drawNight(request, pDrawing);
+    return true;
+}
+
 int chartCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const Utf8 utf8;
-    Request request;
-    Tcl_Obj* file = nullptr;
-    if (!parseRequest(interp, objc, objv, true, utf8, &request, &file))
-        return TCL_ERROR;
     Drawing drawing;
-    drawNight(request, &drawing);
+    Tcl_Obj* file = nullptr;
+    if (!drawWords(interp, objc, objv, true, utf8, &drawing, &file))
+        return TCL_ERROR;
     const std::string svg = svgDocument(drawing);
     if (file != nullptr && !writeReplacing(interp, file, svg))
         return TCL_ERROR;
@@ -377,12 +386,10 @@ Tcl_Obj* itemDict(const ItemKeys& keys, const Utf8& utf8, const Item& item)
 int itemsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const Utf8 utf8;
-    Request request;
-    Tcl_Obj* file = nullptr;
-    if (!parseRequest(interp, objc, objv, false, utf8, &request, &file))
-        return TCL_ERROR;
     Drawing drawing;
-    drawNight(request, &drawing);
+    Tcl_Obj* file = nullptr;
+    if (!drawWords(interp, objc, objv, false, utf8, &drawing, &file))
+        return TCL_ERROR;
     const ItemKeys keys;
     Tcl_Obj* items = Tcl_NewListObj(0, nullptr);
     for (const Item& item : drawing.items)

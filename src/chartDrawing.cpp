@@ -586,8 +586,11 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
                               fixed(radiansToDegrees(coordSysLat()), 4) + degree + " N, " +
                               fixed(radiansToDegrees(coordSysLong()), 4) + degree + " W";
     std::string names;
-    for (const Target& t : request.targets)
-        names += (names.empty() ? "" : ", ") + t.name;
+    for (const Target& t : request.targets) {
+        if (!names.empty())
+            names += ", ";
+        names += t.name;
+    }
     const double room = request.width - 24;
     b.text(layerLegend, request.width / 2.0, 22, fitText(title, titleSize, true, room), titleSize,
            Anchor::middle, ink, "title")

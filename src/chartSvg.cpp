@@ -49,8 +49,11 @@ void attribute(std::string& out, const char* name, double value)
 std::string dashArray(const std::vector<int>& dash)
 {
     std::string text;
-    for (int length : dash)
-        text += (text.empty() ? "" : " ") + std::to_string(length);
+    for (int length : dash) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(length);
+    }
     return text;
 }
 
@@ -95,8 +98,13 @@ void element(std::string& out, const Item& item)
             attribute(out, "y2", c[3]);
         } else {
             std::string points;
-            for (size_t i = 0; i + 1 < c.size(); i += 2)
-                points += (i ? " " : "") + number(c[i]) + "," + number(c[i + 1]);
+            for (size_t i = 0; i + 1 < c.size(); i += 2) {
+                if (i > 0)
+                    points += ' ';
+                points += number(c[i]);
+                points += ',';
+                points += number(c[i + 1]);
+            }
             out += "<polyline" + head;
             attribute(out, "points", points);
             attribute(out, "stroke-linejoin", std::string("round"));
