@@ -33,7 +33,6 @@ using angleUnits::degreesToRadians;
 using angleUnits::radiansToDegrees;
 
 const double secondsPerHour = 3600;
-const double secondsPerMinute = 60;
 const long long localOffsetSeconds = NIGHT_LOCAL_UTC_OFFSET * 3600LL;
 
 // --- What the chart shows ----------------------------------------------------------
