@@ -105,7 +105,7 @@ struct Request {
 // Given:    request  as above; sizes and counts within their limits (the caller checks).
 // Returned: pDrawing  its size, title and items, layer by layer in drawing order.
 // Notes:    the same request gives the same items, to the bit. Configures the engine's
-//           site. Costs about 0.6 millisecond plus 0.2 per target.
+//           site. Costs about half a millisecond plus 0.2 per target.
 void drawNight(const Request& request, Drawing* pDrawing);
 
 }  // namespace chart
