@@ -1,8 +1,9 @@
 # Thin front end over CMake: no CMake knowledge needed for the everyday commands.
 #
 #   make            build the library, the shell and the manual pages into build/
-#   make demo       build the library alone, quietly, then print the next eight hours
-#                   for a well-known target
+#   make demo       build the library and the shell alone, quietly, then show tonight for
+#                   two well-known targets (tolvar-plan) and write its chart to build/
+#   make chart      build, then draw doc/night.svg and doc/night.png (the README's chart)
 #   make test       build and run every test (needs the test frameworks)
 #   make sanitize   build and run every test again under ASan and UBSan (build-sanitize/)
 #   make bench      build and run the benchmarks (build-bench/); BENCH_ARGS go to them,
@@ -24,6 +25,7 @@ BASELINE ?=
 PROJECT_FLAGS = -DTOLVAR_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 .PHONY: all build demo test sanitize bench install clean prerequisites
+.PHONY: chart
 
 all: build
 
@@ -38,13 +40,16 @@ build: prerequisites
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS)
 	$(CMAKE) --build $(BUILD) -j $(JOBS)
 
-# Only the library, with the build's output kept in a log that is shown on failure.
+# Only the library and the shell, with the build's output kept in a log that is shown on failure.
 demo: prerequisites
 	@mkdir -p $(BUILD)
 	@{ $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(PROJECT_FLAGS) && \
-	   $(CMAKE) --build $(BUILD) -j $(JOBS) --target tolvar; } > $(BUILD)/demo-build.log 2>&1 || \
+	   $(CMAKE) --build $(BUILD) -j $(JOBS) --target tolvar tolvarsh; } > $(BUILD)/demo-build.log 2>&1 || \
 	 { grep -h 'tolvar: missing' $(BUILD)/demo-build.log || cat $(BUILD)/demo-build.log; exit 1; }
 	@tclsh8.6 demo/demo.tcl $(BUILD)/libtolvar_linux.so.2.1
+
+chart: build
+	$(CMAKE) --build $(BUILD) --target chart
 
 test: prerequisites
 	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(PROJECT_FLAGS)

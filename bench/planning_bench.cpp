@@ -1,5 +1,7 @@
 // planning_bench.cpp -- what the planning commands cost: one night's almanac, one
-// target's events, and a row of tolvar::table against a line of the tolvar command.
+// target's events, and a row of tolvar::table against a line of the tolvar command; the
+// night's chart for 1, 4 and 10 targets, as an SVG document and as the drawing list,
+// and its two parts alone (the drawing list, the SVG writer).
 //
 // Each benchmark runs the Tcl command in an interpreter, at fixed instants (-at), so
 // the work is the same from run to run. "per_row" and "per_line" are seconds per row of
@@ -10,7 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <string>
 
+#include "chartDrawing.h"
+#include "chartSvg.h"
+#include "nightSky.h"
 #include "tolvar.h"
 
 namespace {
@@ -80,10 +86,66 @@ void CommandLines(benchmark::State& state)
     state.counters["per_line"] = perItem(1000);
 }
 
+// The first count of ten bright stars spread around the sky, as a Tcl list.
+std::string chartTargets(long count)
+{
+    std::string list;
+    for (long i = 0; i < count; ++i)
+        list += "{star" + std::to_string(i) + " " + std::to_string(i * 2.4) + " " +
+                std::to_string(i * 8 - 20) + "} ";
+    return list;
+}
+
+void Chart(benchmark::State& state)
+{
+    const std::string script = "tolvar::chart {" + chartTargets(state.range(0)) +
+                               "} -epoch J2000 -at " + std::to_string(nightInstant);
+    runScript(state, script.c_str());
+}
+
+void ChartItems(benchmark::State& state)
+{
+    const std::string script = "tolvar::chart::items {" + chartTargets(state.range(0)) +
+                               "} -epoch J2000 -at " + std::to_string(nightInstant);
+    runScript(state, script.c_str());
+}
+
+chart::Request chartRequest(long count)
+{
+    chart::Request request;
+    request.windowStart = NightSky::windowStartAt(nightInstant);
+    for (long i = 0; i < count; ++i)
+        request.targets.push_back({"star", 0.6283 * static_cast<double>(i), 0.1 * static_cast<double>(i) - 0.3});
+    return request;
+}
+
+void DrawNight(benchmark::State& state)
+{
+    const chart::Request request = chartRequest(state.range(0));
+    for (auto _ : state) {
+        chart::Drawing drawing;
+        chart::drawNight(request, &drawing);
+        benchmark::DoNotOptimize(drawing.items.data());
+    }
+}
+
+void SvgWriter(benchmark::State& state)
+{
+    chart::Drawing drawing;
+    chart::drawNight(chartRequest(state.range(0)), &drawing);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart::svgDocument(drawing));
+    state.counters["items"] = static_cast<double>(drawing.items.size());
+}
+
 BENCHMARK(Night)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Events)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TableRows)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommandLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Chart)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChartItems)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawNight)->Arg(1)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SvgWriter)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -87,6 +87,19 @@ if(BUILD_TESTING)
   tolvar_python_with(TOLVAR_REFERENCE_PYTHON "ephem, erfa")
   tolvar_need("${TOLVAR_REFERENCE_PYTHON}" "Python 3 with ephem and erfa"
               "python3-ephem;python3-erfa")
+
+  # The chart tests: an XML checker, a browser, a virtual X server with Tk's shell, and
+  # the face the chart asks for.
+  find_program(TOLVAR_XMLLINT xmllint)
+  tolvar_need("${TOLVAR_XMLLINT}" "xmllint" libxml2-utils)
+  find_program(TOLVAR_CHROMIUM chromium)
+  tolvar_need("${TOLVAR_CHROMIUM}" "chromium" chromium)
+  find_program(TOLVAR_XVFB_RUN xvfb-run)
+  tolvar_need("${TOLVAR_XVFB_RUN}" "xvfb-run" xvfb)
+  find_program(TOLVAR_WISH NAMES wish8.6)
+  tolvar_need("${TOLVAR_WISH}" "wish8.6" tk8.6)
+  execute_process(COMMAND fc-list "DejaVu Sans" OUTPUT_VARIABLE dejavu_faces ERROR_QUIET)
+  tolvar_need("${dejavu_faces}" "the DejaVu Sans face" fonts-dejavu-core)
 endif()
 
 # --- The benchmarks -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 // State: none.
 
 #include "tolvar.h"
+#include "chartCommands.h"
 #include "observeCommands.h"
 #include "planTcl.h"
 #include "tolvarInternal.h"
@@ -16,7 +17,9 @@
 // Returns:  TCL_OK whatever the registration gives; TCL_ERROR only when the
 //           interpreter offers no usable stubs table (a Tcl older than 8.6).
 // Changes:  the command tolvar of interp (string-based, no client data); the object
-//           commands ::tolvar::night, events, table and sun, observable and season.
+//           commands ::tolvar::night, events, table and sun, observable and season;
+//           the chart commands ::tolvar::chart and ::tolvar::chart::items and the
+//           procedure ::tolvar::chart::canvas.
 extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
 {
     if (!tolvarInternal::initTclStubs(interp))
@@ -24,5 +27,6 @@ extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
     Tcl_CreateCommand(interp, "tolvar", tolvar, NULL, NULL);
     planTcl::registerNightCommands(interp);
     planTcl::registerObserveCommands(interp);
+    chart::registerChartCommands(interp);
     return TCL_OK;
 }

@@ -1,0 +1,420 @@
+// chartCommands.cpp -- the Tcl commands of the night chart. Thin: options in, the
+// drawing list (chartDrawing.h), then the SVG writer or a Tcl list for the canvas script.
+//
+// State: none; each call reads the clock at most once, for its default night.
+
+#include "chartCommands.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <math.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "chartDrawing.h"
+#include "chartSvg.h"
+#include "chartText.h"
+#include "nightSky.h"
+#include "planTcl.h"
+
+namespace chart {
+
+namespace {
+
+// ::tolvar::chart::canvas, defined in every interpreter that registers the commands.
+// It asks for Tk only when it runs, so the library itself never needs it.
+const char canvasScript[] = R"tcl(
+namespace eval ::tolvar::chart {}
+
+# ::tolvar::chart::canvas -- draw the night chart on a Tk canvas from the drawing list
+# of ::tolvar::chart::items. Every item is tagged tolvar-chart, with its layer and its
+# class names; a chart already on the canvas is replaced, other items are left alone.
+# Text is placed on its baseline, as the SVG document places it. Returns the number of
+# items drawn.
+proc ::tolvar::chart::canvas {canvas targets args} {
+    if {[info commands ::winfo] eq ""} {
+        return -code error "Tk is not loaded: package require Tk first"
+    }
+    if {![winfo exists $canvas] || [winfo class $canvas] ne "Canvas"} {
+        return -code error "bad canvas \"$canvas\": no such canvas widget"
+    }
+    set chart [::tolvar::chart::items $targets {*}$args]
+    $canvas delete tolvar-chart
+    set width [dict get $chart width]
+    set height [dict get $chart height]
+    $canvas configure -width $width -height $height -scrollregion [list 0 0 $width $height]
+    set anchors {start sw middle s end se}
+    foreach item [dict get $chart items] {
+        set tags [list tolvar-chart [dict get $item layer] {*}[dict get $item class]]
+        set coords [dict get $item coords]
+        set fill [dict get $item fill]
+        set stroke [dict get $item stroke]
+        set width [dict get $item width]
+        switch -- [dict get $item kind] {
+            rect {
+                set options [list -fill $fill -outline $stroke -width $width]
+                set opacity [dict get $item opacity]
+                if {$opacity < 1} {
+                    lappend options -stipple [Stipple $opacity]
+                }
+                $canvas create rectangle {*}$coords {*}$options -tags $tags
+            }
+            line {
+                $canvas create line {*}$coords -fill $stroke -width $width \
+                    -dash [dict get $item dash] -capstyle round -joinstyle round -tags $tags
+            }
+            circle {
+                lassign $coords x y r
+                $canvas create oval [expr {$x - $r}] [expr {$y - $r}] [expr {$x + $r}] \
+                    [expr {$y + $r}] -fill $fill -outline $stroke -width $width -tags $tags
+            }
+            text {
+                set font [list {DejaVu Sans} [expr {-round([dict get $item size])}] \
+                    [dict get $item weight]]
+                # Tk anchors the bottom of the text's box, below the baseline by the
+                # font's descent: move the anchor by as much, across the text.
+                set descent [font metrics $font -descent]
+                lassign $coords x y
+                set angle [dict get $item angle]
+                if {$angle == 0} {
+                    set y [expr {$y + $descent}]
+                } else {
+                    set x [expr {$x + $descent}]
+                }
+                $canvas create text $x $y -text [dict get $item text] \
+                    -anchor [dict get $anchors [dict get $item anchor]] \
+                    -font $font -fill $fill -angle $angle -tags $tags
+            }
+        }
+    }
+    return [llength [$canvas find withtag tolvar-chart]]
+}
+
+# The stipple of X11 nearest to a fill's opacity, since canvas items have no opacity.
+proc ::tolvar::chart::Stipple {opacity} {
+    foreach {below stipple} {0.25 gray12 0.375 gray25 0.625 gray50} {
+        if {$opacity < $below} {
+            return $stipple
+        }
+    }
+    return gray75
+}
+)tcl";
+
+const char* const itemOptions[] = {"-at", "-date", "-epoch", "-height", "-width", "-yaxis",
+                                   nullptr};
+const char* const chartOptions[] = {"-at",    "-date",  "-epoch", "-file",
+                                    "-height", "-width", "-yaxis", nullptr};
+const char* const yAxisNames[] = {"airmass", "altitude", nullptr};
+const char itemsUsage[] =
+    "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-yaxis altitude|airmass? "
+    "?-width px? ?-height px?";
+const char chartUsage[] =
+    "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-yaxis altitude|airmass? "
+    "?-width px? ?-height px? ?-file path?";
+
+// Text between Tcl's strings and the UTF-8 of the drawing list.
+class Utf8 {
+public:
+    Utf8() : encoding(Tcl_GetEncoding(nullptr, "utf-8")) {}
+    ~Utf8()
+    {
+        if (encoding != nullptr)
+            Tcl_FreeEncoding(encoding);
+    }
+    Utf8(const Utf8&) = delete;
+    Utf8& operator=(const Utf8&) = delete;
+
+    // A name given by the caller, as a clean label.
+    std::string fromTcl(const std::string& text) const
+    {
+        Tcl_DString external;
+        Tcl_UtfToExternalDString(encoding, text.data(), static_cast<int>(text.size()),
+                                 &external);
+        std::string clean = cleanText(Tcl_DStringValue(&external),
+                                      static_cast<size_t>(Tcl_DStringLength(&external)));
+        Tcl_DStringFree(&external);
+        return clean;
+    }
+    Tcl_Obj* toTcl(const std::string& text) const
+    {
+        Tcl_DString internal;
+        Tcl_ExternalToUtfDString(encoding, text.data(), static_cast<int>(text.size()), &internal);
+        Tcl_Obj* obj = Tcl_NewStringObj(Tcl_DStringValue(&internal), Tcl_DStringLength(&internal));
+        Tcl_DStringFree(&internal);
+        return obj;
+    }
+
+private:
+    Tcl_Encoding encoding;
+};
+
+bool getSize(Tcl_Interp* interp, const char* option, Tcl_Obj* value, int low, int high,
+             int* pSize)
+{
+    int size;
+    if (Tcl_GetIntFromObj(nullptr, value, &size) != TCL_OK || size < low || size > high) {
+        char expected[80];
+        snprintf(expected, sizeof expected, "expected an integer from %d to %d pixels", low,
+                 high);
+        return planTcl::badValue(interp, option, value, expected);
+    }
+    *pSize = size;
+    return true;
+}
+
+// parseRequest -- the words of either chart command: targets first, then options.
+// Returns false with Tcl's message in interp's result; *pFile is set only by -file.
+bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFile,
+                  const Utf8& utf8, Request* pRequest, Tcl_Obj** pFile)
+{
+    if (objc < 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, withFile ? chartUsage : itemsUsage);
+        return false;
+    }
+    std::vector<planTcl::Target> targets;
+    if (!planTcl::getTargets(interp, objv[1], maxTargets, &targets))
+        return false;
+    if (targets.empty()) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("no targets: expected a list of 1 to %d "
+                                               "{name ra dec} triples",
+                                               static_cast<int>(maxTargets)));
+        return false;
+    }
+    bool haveAt = false, haveDate = false;
+    long long at = 0, dateStart = 0;
+    double epoch = NAN;
+    Request& r = *pRequest;
+    const char* const* names = withFile ? chartOptions : itemOptions;
+    auto handle = [&](int index, Tcl_Obj* value) {
+        const std::string option = names[index];
+        if (option == "-at")
+            return haveAt = planTcl::getInstant(interp, "-at", value, &at);
+        if (option == "-date")
+            return haveDate = planTcl::getDateWindow(interp, "-date", value, &dateStart);
+        if (option == "-epoch")
+            return planTcl::getEpoch(interp, "-epoch", value, &epoch);
+        if (option == "-height")
+            return getSize(interp, "-height", value, minHeight, maxHeight, &r.height);
+        if (option == "-width")
+            return getSize(interp, "-width", value, minWidth, maxWidth, &r.width);
+        if (option == "-yaxis") {
+            int axis;
+            if (Tcl_GetIndexFromObj(interp, value, yAxisNames, "-yaxis value", 0, &axis) != TCL_OK)
+                return false;
+            r.yAxis = axis == 0 ? YAxis::airmass : YAxis::altitude;
+            return true;
+        }
+        if (Tcl_GetCharLength(value) == 0)
+            return planTcl::badValue(interp, "-file", value, "expected a file name");
+        *pFile = value;
+        return true;
+    };
+    if (!planTcl::parseOptions(interp, objc, objv, 2, names, handle) ||
+        !planTcl::chooseNight(interp, haveAt, at, haveDate, dateStart, &r.windowStart))
+        return false;
+    const MJD middle = NightSky::mjdOf(static_cast<double>(r.windowStart) +
+                                       NightSky::secondsPerDay / 2);
+    for (const planTcl::Target& t : targets) {
+        Target target;
+        target.name = utf8.fromTcl(t.name);
+        planTcl::targetOfDate(epoch, middle, t.raHours, t.decDegrees, &target.ra, &target.dec);
+        r.targets.push_back(target);
+    }
+    return true;
+}
+
+// The error of a failed file operation, in Tcl's words, with errorCode set.
+bool fileError(Tcl_Interp* interp, Tcl_Obj* path, int error)
+{
+    errno = error;
+    const char* reason = Tcl_PosixError(interp);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't write \"%s\": %s", Tcl_GetString(path),
+                                           reason));
+    return false;
+}
+
+// writeReplacing -- a file's new contents, written beside it first and renamed over it,
+// so that readers see the old file or the whole new one, never a part.
+bool writeReplacing(Tcl_Interp* interp, Tcl_Obj* path, const std::string& bytes)
+{
+    static std::atomic<unsigned> serial{0};
+    const char* native = static_cast<const char*>(Tcl_FSGetNativePath(path));
+    if (native == nullptr)
+        return fileError(interp, path, ENOENT);
+    const std::string target = native;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fileError(interp, path, errno);
+    struct stat existing;
+    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        fchmod(fd, existing.st_mode & 07777);  // the file keeps its permissions
+    size_t written = 0;
+    int error = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return fileError(interp, path, error);
+    }
+    return true;
+}
+
+// drawWords -- the chart that the words of either command ask for.
+bool drawWords(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFile,
+               const Utf8& utf8, Drawing* pDrawing, Tcl_Obj** pFile)
+{
+    Request request;
+    if (!parseRequest(interp, objc, objv, withFile, utf8, &request, pFile))
+        return false;
+    drawNight(request, pDrawing);
+    return true;
+}
+
+int chartCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const Utf8 utf8;
+    Drawing drawing;
+    Tcl_Obj* file = nullptr;
+    if (!drawWords(interp, objc, objv, true, utf8, &drawing, &file))
+        return TCL_ERROR;
+    const std::string svg = svgDocument(drawing);
+    if (file != nullptr && !writeReplacing(interp, file, svg))
+        return TCL_ERROR;
+    Tcl_SetObjResult(interp, utf8.toTcl(svg));
+    return TCL_OK;
+}
+
+// --- ::tolvar::chart::items ---------------------------------------------------------
+
+enum ItemKey {
+    keyKind, keyLayer, keyClass, keyCoords, keyFill, keyStroke, keyWidth, keyDash,
+    keyOpacity, keyValue, keyText, keyAnchor, keySize, keyWeight, keyAngle, keyCount
+};
+const char* const itemKeyNames[keyCount] = {"kind",    "layer", "class",   "coords", "fill",
+                                            "stroke",  "width", "dash",    "opacity", "value",
+                                            "text",    "anchor", "size",   "weight", "angle"};
+
+// The keys of an item dict, made once per call and shared by every item.
+struct ItemKeys {
+    Tcl_Obj* key[keyCount];
+    ItemKeys()
+    {
+        for (int k = 0; k < keyCount; ++k) {
+            key[k] = Tcl_NewStringObj(itemKeyNames[k], -1);
+            Tcl_IncrRefCount(key[k]);
+        }
+    }
+    ~ItemKeys()
+    {
+        for (Tcl_Obj* k : key)
+            Tcl_DecrRefCount(k);
+    }
+    ItemKeys(const ItemKeys&) = delete;
+    ItemKeys& operator=(const ItemKeys&) = delete;
+};
+
+const char* shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::rect: return "rect";
+    case Shape::line: return "line";
+    case Shape::circle: return "circle";
+    case Shape::text: return "text";
+    }
+    return "";
+}
+
+const char* anchorName(Anchor anchor)
+{
+    return anchor == Anchor::start ? "start" : anchor == Anchor::middle ? "middle" : "end";
+}
+
+Tcl_Obj* itemDict(const ItemKeys& keys, const Utf8& utf8, const Item& item)
+{
+    Tcl_Obj* dict = Tcl_NewDictObj();
+    auto put = [&](ItemKey key, Tcl_Obj* value) { Tcl_DictObjPut(nullptr, dict, keys.key[key], value); };
+    put(keyKind, Tcl_NewStringObj(shapeName(item.shape), -1));
+    put(keyLayer, Tcl_NewStringObj(layerNames[item.layer], -1));
+    put(keyClass, Tcl_NewStringObj(item.classes.data(), static_cast<int>(item.classes.size())));
+    Tcl_Obj* coords = Tcl_NewListObj(0, nullptr);
+    for (double c : item.coords)
+        Tcl_ListObjAppendElement(nullptr, coords, Tcl_NewDoubleObj(c));
+    put(keyCoords, coords);
+    put(keyFill, Tcl_NewStringObj(item.fill.data(), static_cast<int>(item.fill.size())));
+    put(keyStroke, Tcl_NewStringObj(item.stroke.data(), static_cast<int>(item.stroke.size())));
+    put(keyWidth, Tcl_NewDoubleObj(item.strokeWidth));
+    Tcl_Obj* dash = Tcl_NewListObj(0, nullptr);
+    for (int length : item.dash)
+        Tcl_ListObjAppendElement(nullptr, dash, Tcl_NewIntObj(length));
+    put(keyDash, dash);
+    put(keyOpacity, Tcl_NewDoubleObj(item.fillOpacity));
+    put(keyValue, Tcl_NewStringObj(item.value.data(), static_cast<int>(item.value.size())));
+    if (item.shape == Shape::text) {
+        put(keyText, utf8.toTcl(item.text));
+        put(keyAnchor, Tcl_NewStringObj(anchorName(item.anchor), -1));
+        put(keySize, Tcl_NewDoubleObj(item.fontSize));
+        put(keyWeight, Tcl_NewStringObj(item.bold ? "bold" : "normal", -1));
+        put(keyAngle, Tcl_NewIntObj(item.upward ? 90 : 0));
+    }
+    return dict;
+}
+
+int itemsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const Utf8 utf8;
+    Drawing drawing;
+    Tcl_Obj* file = nullptr;
+    if (!drawWords(interp, objc, objv, false, utf8, &drawing, &file))
+        return TCL_ERROR;
+    const ItemKeys keys;
+    Tcl_Obj* items = Tcl_NewListObj(0, nullptr);
+    for (const Item& item : drawing.items)
+        Tcl_ListObjAppendElement(nullptr, items, itemDict(keys, utf8, item));
+    Tcl_Obj* result = Tcl_NewDictObj();
+    planTcl::put(result, "width", Tcl_NewIntObj(drawing.width));
+    planTcl::put(result, "height", Tcl_NewIntObj(drawing.height));
+    planTcl::put(result, "title", utf8.toTcl(drawing.title));
+    planTcl::put(result, "items", items);
+    Tcl_SetObjResult(interp, result);
+    return TCL_OK;
+}
+
+}  // namespace
+
+void registerChartCommands(Tcl_Interp* interp)
+{
+    Tcl_CreateObjCommand(interp, "::tolvar::chart", chartCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::tolvar::chart::items", itemsCommand, nullptr, nullptr);
+    // The interpreter's result is kept: registration reports nothing.
+    Tcl_Obj* result = Tcl_GetObjResult(interp);
+    Tcl_IncrRefCount(result);
+    Tcl_Eval(interp, canvasScript);
+    Tcl_SetObjResult(interp, result);
+    Tcl_DecrRefCount(result);
+}
+
+}  // namespace chart

@@ -1,0 +1,757 @@
+// chartDrawing.cpp -- the night chart's drawing list: the frame of the two panels and
+// their axes, the twilight bands from the night's crossings, the airmass limits, the
+// Moon, each target's altitude and sky brightness from steps of the prediction, the
+// transit markers, the title and the legend.
+//
+// State: none; every call builds its own list.
+
+#include <math.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "angleUnits.h"
+#include "chartDrawing.h"
+#include "chartText.h"
+#include "coord.h"
+#include "events.h"
+#include "night.h"
+#include "nightSky.h"
+#include "otimeInternal.h"
+#include "tolvarInternal.h"
+#include "twilight.h"
+
+namespace chart {
+
+const char* const layerNames[layerCount] = {"background", "twilight", "limits", "moon",
+                                            "targets",    "sky",      "axes",   "legend"};
+
+namespace {
+
+using angleUnits::degreesToRadians;
+using angleUnits::radiansToDegrees;
+
+const double secondsPerHour = 3600;
+const long long localOffsetSeconds = NIGHT_LOCAL_UTC_OFFSET * 3600LL;
+
+// --- What the chart shows ----------------------------------------------------------
+
+const double marginSeconds = 1800;     // drawn before sunset and after sunrise
+const double sampleStep = 300;         // seconds between the points of every curve
+const double highestAltitude = 90;
+const double lowestAirmass = 1;
+const double highestAirmass = 3;       // the bottom of the airmass axis
+const double limitAirmass = 2;         // the line
+const double markAirmass = 2.15;       // the table's "yes": the shaded region
+const double skyBrightest = 14;        // V mag/arcsec^2 at the top of the sky panel
+const double skyFaintest = 22.5;       // and at its bottom
+const double darkSkyLevel = 22.0;      // the sky model's moonless zenith
+const double airmassTicks[] = {1.0, 1.2, 1.5, 2, 3};
+const char* const airmassTickLabels[] = {"1.0", "1.2", "1.5", "2", "3"};
+const double altitudeTicksOnAirmass[] = {90, 60, 45, 30, 20};
+
+// Each target's colour: the palette of Okabe & Ito (2008) for readers with any form of
+// colour blindness, without its black, which the night would hide, and with blue last
+// of the seven, as the least visible on the night; then white, and pink and pear from
+// Tol's light scheme. Each target's number also stands at its transit and in the legend.
+const char* const targetColours[maxTargets] = {"#e69f00", "#56b4e9", "#009e73", "#f0e442",
+                                               "#d55e00", "#cc79a7", "#0072b2", "#ffffff",
+                                               "#ffaabb", "#bbcc33"};
+
+// The sky from day to night. Each band covers the parts of the window with the Sun below
+// its level (the levels of night.h), drawn over the one before, so the darkest is on top.
+struct Band {
+    const char* name;
+    double sunBelow;  // degrees; NAN for the day, drawn under everything
+    const char* colour;
+};
+const Band bands[] = {
+    {"day", NAN, "#c9d2e0"},
+    {"civil", -0.8333, "#9babc4"},
+    {"nautical", -6, "#6b7fa5"},
+    {"astronomical", -12, "#42547c"},
+    {"night", -18, "#1b2442"},
+};
+const double darkBandBelow = -6;  // labels over bands from nautical on are light
+
+const char* const background = "#ffffff";
+const char* const ink = "#222222";         // text and frames on the white background
+const char* const darkInk = "#1a1a1a";     // text on the light bands
+const char* const lightInk = "#eeeeee";    // text on the dark bands and the legend
+const char* const moonColour = "#d8d8d8";
+const char* const limitColour = "#dddddd";
+const char* const shadeColour = "#ffffff";
+const double shadeOpacity = 0.2;
+const char* const legendColour = "#20294a";
+const char* const markerOutline = "#111111";
+const std::vector<int> moonDash = {6, 4};
+const std::vector<int> darkSkyDash = {5, 4};
+
+const double titleSize = 15, subtitleSize = 12, labelSize = 11, smallSize = 10;
+const double curveWidth = 2.2, skyCurveWidth = 1.6, moonWidth = 1.6, tickLength = 5;
+
+// --- Coordinates --------------------------------------------------------------------
+
+// Hundredths of a pixel: every back-end receives the same numbers.
+double px(double value)
+{
+    return round(value * 100) / 100;
+}
+
+// Where things go: the plot area of both panels and the mapping of time, altitude,
+// airmass and sky brightness to pixels.
+struct Frame {
+    double left, right;
+    double mainTop, mainBottom;
+    double skyTop, skyBottom;
+    double legendLeft, legendRight;
+    double t0, t1;  // seconds at the left and right edges
+    YAxis yAxis;
+    double lowestAltitude;  // degrees at the main panel's bottom
+
+    double x(double t) const { return left + (t - t0) / (t1 - t0) * (right - left); }
+    double yOfAltitude(double alt) const
+    {
+        return mainBottom - alt / highestAltitude * (mainBottom - mainTop);
+    }
+    double yOfAirmass(double airmass) const
+    {
+        return mainTop + (airmass - lowestAirmass) / (highestAirmass - lowestAirmass) *
+                             (mainBottom - mainTop);
+    }
+    // The main panel's y of a direction, from its altitude or airmass as the axis asks.
+    double yMain(double alt, double airmass) const
+    {
+        return yAxis == YAxis::altitude ? yOfAltitude(alt) : yOfAirmass(airmass);
+    }
+    double ySky(double magnitude) const
+    {
+        return skyTop + (magnitude - skyBrightest) / (skyFaintest - skyBrightest) *
+                            (skyBottom - skyTop);
+    }
+};
+
+Frame makeFrame(const Request& request, double t0, double t1)
+{
+    const double width = request.width, height = request.height;
+    Frame f;
+    const double legendWidth = std::clamp(round(width * 0.22), 160.0, 280.0);
+    f.legendRight = width - 8;
+    f.legendLeft = f.legendRight - legendWidth;
+    f.left = 58;
+    f.right = f.legendLeft - 54;
+    f.mainTop = 78;
+    f.skyBottom = height - 44;
+    const double gap = 12;
+    const double both = f.skyBottom - f.mainTop - gap;
+    const double skyHeight = round(both * 0.3);
+    f.mainBottom = f.mainTop + (both - skyHeight);
+    f.skyTop = f.mainBottom + gap;
+    f.t0 = t0;
+    f.t1 = t1;
+    f.yAxis = request.yAxis;
+    f.lowestAltitude =
+        request.yAxis == YAxis::altitude ? 0 : eventsAltitudeOfAirmass(highestAirmass);
+    return f;
+}
+
+// --- Text ---------------------------------------------------------------------------
+
+std::string fixed(double value, int decimals)
+{
+    char text[tolvarInternal::fixedTextSize];
+    return std::string(text, tolvarInternal::formatFixed(text, sizeof text, value, 0, decimals));
+}
+
+long long floorDiv(long long a, long long b)
+{
+    const long long q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// "HH:MM" of an instant shifted by offset seconds, to the nearest minute.
+std::string clockText(double secs, long long offset)
+{
+    const long long minutes = floorDiv(static_cast<long long>(floor(secs + 30)) + offset, 60);
+    const long long ofDay = minutes - floorDiv(minutes, 1440) * 1440;
+    char text[8];
+    text[0] = static_cast<char>('0' + ofDay / 600);
+    text[1] = static_cast<char>('0' + ofDay / 60 % 10);
+    text[2] = ':';
+    text[3] = static_cast<char>('0' + ofDay % 60 / 10);
+    text[4] = static_cast<char>('0' + ofDay % 10);
+    text[5] = '\0';
+    return text;
+}
+
+std::string localClock(double secs) { return clockText(secs, localOffsetSeconds); }
+
+// --- The list -----------------------------------------------------------------------
+
+// Items collected layer by layer, in any order, and handed over in drawing order.
+class Builder {
+public:
+    Item& rect(Layer layer, double x0, double y0, double x1, double y1, const char* fill,
+               const std::string& classes)
+    {
+        Item& item = add(Shape::rect, layer, classes);
+        item.coords = {px(x0), px(y0), px(x1), px(y1)};
+        item.fill = fill;
+        return item;
+    }
+    Item& line(Layer layer, const std::vector<double>& points, const char* stroke, double width,
+               const std::string& classes)
+    {
+        Item& item = add(Shape::line, layer, classes);
+        item.coords.reserve(points.size());
+        for (double p : points)
+            item.coords.push_back(px(p));
+        item.stroke = stroke;
+        item.strokeWidth = width;
+        return item;
+    }
+    Item& circle(Layer layer, double cx, double cy, double r, const char* fill,
+                 const std::string& classes)
+    {
+        Item& item = add(Shape::circle, layer, classes);
+        item.coords = {px(cx), px(cy), px(r)};
+        item.fill = fill;
+        return item;
+    }
+    Item& text(Layer layer, double x, double y, const std::string& text, double size,
+               Anchor anchor, const char* fill, const std::string& classes)
+    {
+        Item& item = add(Shape::text, layer, classes);
+        item.coords = {px(x), px(y)};
+        item.text = text;
+        item.fontSize = size;
+        item.anchor = anchor;
+        item.fill = fill;
+        return item;
+    }
+    void handOver(std::vector<Item>* pItems)
+    {
+        pItems->clear();
+        for (std::vector<Item>& layer : layers)
+            for (Item& item : layer)
+                pItems->push_back(std::move(item));
+    }
+
+private:
+    std::vector<Item> layers[layerCount];
+
+    Item& add(Shape shape, Layer layer, const std::string& classes)
+    {
+        layers[layer].emplace_back();
+        Item& item = layers[layer].back();
+        item.shape = shape;
+        item.layer = layer;
+        item.classes = classes;
+        return item;
+    }
+};
+
+// --- The numbers --------------------------------------------------------------------
+
+// The angle between two records, degrees, on copies (as the table's moon_separation).
+double separationDegrees(const COORD& one, const COORD& two)
+{
+    COORD a = one, b = two;
+    coordConv(&a, COORD_HOURANGLE | COORD_NORMALIZED);
+    coordConv(&b, COORD_HOURANGLE | COORD_NORMALIZED);
+    return radiansToDegrees(coordSeparation(&a, &b));
+}
+
+// The library's airmass of a direction at an altitude, degrees.
+double airmassOfAltitude(double alt)
+{
+    COORD c;
+    coordSetAzAlt(&c, 0, degreesToRadians(alt), 0);
+    return coordAirmass(&c);
+}
+
+// A point of a curve: when, the value the panel's edges bound (altitude or magnitude),
+// its y, and whether the quantity exists there.
+struct Sample {
+    double t;
+    double value;
+    double y;
+    bool defined;
+};
+
+// One target through the night, at the samples of the plotted span.
+struct TargetTrack {
+    std::vector<Sample> altitude;   // value: altitude; y on the main panel
+    std::vector<Sample> sky;        // value: sky_total; y on the sky panel
+    double leastMoonSeparation;     // degrees, between sunset and sunrise
+    TARGET_EVENTS events;
+    double transitAirmass;
+};
+
+// The instants every curve is drawn through, with the Sun's altitude at each.
+struct Samples {
+    std::vector<double> times;
+    std::vector<double> sunAltitudes;  // degrees
+};
+
+// trackTarget -- a target's samples: steps of the prediction for a clock reading at the
+// window's start, so that every point is the table's row at that instant.
+void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const Frame& f,
+                 const Samples& samples, TargetTrack* pTrack)
+{
+    const long long start = sky.start();
+    const tolvarInternal::ClockReading now = {utRadsAt(start), stRadsAt(start), mjdAt(start)};
+    COORD place;
+    coordSetRaDec(&place, target.ra, target.dec, now.stRads);
+    const double sunset = isnan(night.sunset) ? f.t0 : night.sunset;
+    const double sunrise = isnan(night.sunrise) ? f.t1 : night.sunrise;
+    TargetTrack& track = *pTrack;
+    track.leastMoonSeparation = NAN;
+    for (size_t k = 0; k < samples.times.size(); ++k) {
+        const double t = samples.times[k];
+        tolvarInternal::PredictionStep s;
+        tolvarInternal::computeStep(&place, now, (t - static_cast<double>(start)) / secondsPerHour,
+                                    &s);
+        const double alt = 90 - s.zenDist;
+        track.altitude.push_back({t, alt, f.yMain(alt, s.airmass), true});
+        double magnitude = NAN;
+        const bool haveSky = alt > 0 && twilightSkyTotal(s.skyLevel, s.moonLevel,
+                                                         samples.sunAltitudes[k], &magnitude);
+        track.sky.push_back({t, magnitude, haveSky ? f.ySky(magnitude) : 0, haveSky});
+        if (t >= sunset && t <= sunrise) {
+            const double separation = separationDegrees(place, s.moon);
+            if (!(separation >= track.leastMoonSeparation))
+                track.leastMoonSeparation = separation;
+        }
+    }
+    eventsOfTarget(&night, target.ra, target.dec, 0, &track.events);
+    COORD atTransit;
+    coordSetRaDec(&atTransit, target.ra, target.dec, sky.lst(track.events.transit));
+    track.transitAirmass = coordAirmass(&atTransit);
+}
+
+// clippedRuns -- the polylines of a sampled curve inside a panel: the samples whose value
+// lies in [low, high], broken where the curve leaves the panel (ending on the edge, at
+// the linearly interpolated crossing) and where the quantity does not exist.
+std::vector<std::vector<double>> clippedRuns(const std::vector<Sample>& samples, double low,
+                                             double high, double yLow, double yHigh,
+                                             const Frame& f)
+{
+    std::vector<std::vector<double>> runs;
+    std::vector<double> run;
+    auto inside = [&](const Sample& s) { return s.defined && s.value >= low && s.value <= high; };
+    auto edge = [&](const Sample& in, const Sample& out) {
+        const bool below = out.value < low;
+        const double level = below ? low : high;
+        const double fraction = (level - in.value) / (out.value - in.value);
+        run.push_back(f.x(in.t + fraction * (out.t - in.t)));
+        run.push_back(below ? yLow : yHigh);
+    };
+    auto flush = [&]() {
+        if (run.size() >= 4)
+            runs.push_back(run);
+        run.clear();
+    };
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const Sample& s = samples[i];
+        if (inside(s)) {
+            if (run.empty() && i > 0 && samples[i - 1].defined)
+                edge(s, samples[i - 1]);
+            run.push_back(f.x(s.t));
+            run.push_back(s.y);
+        } else if (!run.empty()) {
+            if (s.defined)
+                edge(samples[i - 1], s);
+            flush();
+        }
+    }
+    flush();
+    return runs;
+}
+
+// Whether the sky at an instant is dark enough for light labels (nautical or darker).
+bool darkAt(NightSky& sky, double t)
+{
+    return sky.sunAltitude(t) < darkBandBelow;
+}
+
+// --- The parts of the picture ---------------------------------------------------------
+
+void drawBands(Builder& b, NightSky& sky, const Frame& f)
+{
+    const double panels[][2] = {{f.mainTop, f.mainBottom}, {f.skyTop, f.skyBottom}};
+    for (const Band& band : bands) {
+        std::vector<Interval> spans;
+        if (isnan(band.sunBelow))
+            spans.push_back({f.t0, f.t1});
+        else
+            spans = sky.sunBelow(band.sunBelow);
+        for (const auto& panel : panels)
+            for (const Interval& span : spans) {
+                const double from = std::max(span.start, f.t0), to = std::min(span.end, f.t1);
+                if (from < to)
+                    b.rect(layerTwilight, f.x(from), panel[0], f.x(to), panel[1], band.colour,
+                           std::string("band ") + band.name)
+                        .value = band.name;
+            }
+    }
+}
+
+// An event's label, turned to run along its edge, beside it on the side given.
+void eventLabel(Builder& b, NightSky& sky, const Frame& f, double t, const std::string& text,
+                bool onTheRight)
+{
+    if (isnan(t) || t <= f.t0 || t >= f.t1)
+        return;
+    const double gap = 3;
+    // Turned text stands to the left of its baseline.
+    const double x = onTheRight ? f.x(t) + gap + smallSize : f.x(t) - gap;
+    const double probe = t + (onTheRight ? 600 : -600);
+    Item& item = b.text(layerTwilight, x, f.mainTop + 6, text, smallSize, Anchor::end,
+                        darkAt(sky, probe) ? lightInk : darkInk, "event");
+    item.upward = true;
+}
+
+void drawEventLabels(Builder& b, NightSky& sky, const NIGHT& night, const Frame& f)
+{
+    const std::string minus18 = "\xE2\x88\x92" "18\xC2\xB0 ";  // "−18° "
+    eventLabel(b, sky, f, night.sunset, "sunset " + localClock(night.sunset), false);
+    eventLabel(b, sky, f, night.astronomicalDusk, minus18 + localClock(night.astronomicalDusk),
+               true);
+    eventLabel(b, sky, f, night.astronomicalDawn, minus18 + localClock(night.astronomicalDawn),
+               false);
+    eventLabel(b, sky, f, night.sunrise, "sunrise " + localClock(night.sunrise), true);
+}
+
+void drawLimits(Builder& b, NightSky& sky, const Frame& f)
+{
+    const double limitY = f.yMain(eventsAltitudeOfAirmass(limitAirmass), limitAirmass);
+    const double markY = f.yMain(eventsAltitudeOfAirmass(markAirmass), markAirmass);
+    Item& shade = b.rect(layerLimits, f.left, markY, f.right, f.mainBottom, shadeColour,
+                         "beyond-mark");
+    shade.fillOpacity = shadeOpacity;
+    shade.value = "2.15";
+    b.line(layerLimits, {f.left, limitY, f.right, limitY}, limitColour, 1, "airmass-limit")
+        .value = "2";
+    const char* colour = darkAt(sky, f.t1 - 300) ? lightInk : darkInk;
+    b.text(layerLimits, f.right - 4, limitY - 3, "airmass 2", smallSize, Anchor::end, colour,
+           "limit-label");
+    b.text(layerLimits, f.right - 4, markY + smallSize + 2, "airmass \xE2\x89\xA5 2.15",
+           smallSize, Anchor::end, colour, "limit-label");
+}
+
+void drawMoon(Builder& b, NightSky& sky, const Frame& f, const std::vector<double>& times)
+{
+    std::vector<Sample> samples;
+    for (double t : times) {
+        COORD moon;
+        sky.moonPlace(t, &moon);
+        const double alt = radiansToDegrees(coordAlt(&moon));
+        samples.push_back({t, alt, f.yMain(alt, coordAirmass(&moon)), true});
+    }
+    for (const std::vector<double>& run :
+         clippedRuns(samples, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f))
+        b.line(layerMoon, run, moonColour, moonWidth, "moon-altitude").dash = moonDash;
+}
+
+void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t index,
+                const std::string& token)
+{
+    const char* colour = targetColours[index];
+    for (const std::vector<double>& run : clippedRuns(track.altitude, f.lowestAltitude,
+                                                      highestAltitude, f.mainBottom, f.mainTop, f))
+        b.line(layerTargets, run, colour, curveWidth, "curve " + token);
+    for (const std::vector<double>& run :
+         clippedRuns(track.sky, skyBrightest, skyFaintest, f.skyTop, f.skyBottom, f))
+        b.line(layerSky, run, colour, skyCurveWidth, "sky-curve " + token);
+
+    const TARGET_EVENTS& e = track.events;
+    if (!(e.transit >= f.t0 && e.transit <= f.t1 && e.maxAltitude >= f.lowestAltitude))
+        return;
+    const double cx = f.x(e.transit), cy = f.yMain(e.maxAltitude, track.transitAirmass);
+    Item& marker = b.circle(layerTargets, cx, cy, 4.5, colour, "transit " + token);
+    marker.stroke = markerOutline;
+    marker.strokeWidth = 1;
+    marker.value = std::to_string(static_cast<long long>(floor(e.transit + 0.5)));
+    const double above = cy - 8;
+    const double labelY = above - smallSize < f.mainTop ? cy + 8 + smallSize : above;
+    b.text(layerTargets, cx, labelY, std::to_string(index + 1), smallSize, Anchor::middle,
+           colour, "transit-label " + token)
+        .bold = true;
+}
+
+void drawSkyReference(Builder& b, const Frame& f)
+{
+    const double y = f.ySky(darkSkyLevel);
+    b.line(layerSky, {f.left, y, f.right, y}, limitColour, 1, "dark-sky").dash = darkSkyDash;
+}
+
+// A tick on a vertical axis with its label; outward from the panel.
+void yTick(Builder& b, const Frame& f, bool onTheRight, double y, const std::string& label,
+           const std::string& kind, const std::string& value)
+{
+    const double x = onTheRight ? f.right : f.left;
+    const double out = onTheRight ? tickLength : -tickLength;
+    b.line(layerAxes, {x, y, x + out, y}, ink, 1, "tick " + kind).value = value;
+    if (!label.empty())
+        b.text(layerAxes, x + out * 1.6, y + 4, label, labelSize,
+               onTheRight ? Anchor::start : Anchor::end, ink, "label " + kind);
+}
+
+void axisTitle(Builder& b, double x, double top, double bottom, const std::string& text)
+{
+    Item& item = b.text(layerAxes, x, (top + bottom) / 2,
+                        fitText(text, labelSize, false, bottom - top), labelSize, Anchor::middle,
+                        ink, "axis-title");
+    item.upward = true;
+}
+
+void drawTimeAxes(Builder& b, const Frame& f)
+{
+    const double pixelsPerHour = (f.right - f.left) / ((f.t1 - f.t0) / secondsPerHour);
+    const int steps[] = {1, 2, 3, 4, 6, 12};
+    int labelEvery = 24;
+    for (int step : steps)
+        if (step * pixelsPerHour >= 40) {
+            labelEvery = step;
+            break;
+        }
+    const long long firstHour = floorDiv(static_cast<long long>(ceil(f.t0)) + 3599, 3600);
+    for (long long hour = firstHour; hour * secondsPerHour <= f.t1; ++hour) {
+        const double t = static_cast<double>(hour) * secondsPerHour;
+        const double x = f.x(t);
+        const std::string value = std::to_string(hour * 3600);
+        b.line(layerAxes, {x, f.skyBottom, x, f.skyBottom + tickLength}, ink, 1, "tick ut")
+            .value = value;
+        b.line(layerAxes, {x, f.mainTop, x, f.mainTop - tickLength}, ink, 1, "tick local")
+            .value = value;
+        if (hour - floorDiv(hour, labelEvery) * labelEvery != 0)
+            continue;
+        b.text(layerAxes, x, f.skyBottom + tickLength + labelSize + 2, clockText(t, 0),
+               labelSize, Anchor::middle, ink, "label ut");
+        b.text(layerAxes, x, f.mainTop - tickLength - 4, localClock(t), labelSize,
+               Anchor::middle, ink, "label local");
+    }
+    const double middle = (f.left + f.right) / 2;
+    b.text(layerAxes, middle, f.skyBottom + tickLength + 2 * labelSize + 8,
+           "universal time (UT)", labelSize, Anchor::middle, ink, "axis-title");
+    b.text(layerAxes, middle, f.mainTop - tickLength - labelSize - 8,
+           "local time (UTC\xE2\x88\x92" "7)", labelSize, Anchor::middle, ink, "axis-title");
+}
+
+void drawMainAxes(Builder& b, const Frame& f)
+{
+    if (f.yAxis == YAxis::altitude) {
+        for (int alt = 0; alt <= 90; alt += 10)
+            yTick(b, f, false, f.yOfAltitude(alt), alt % 30 == 0 ? std::to_string(alt) : "",
+                  "altitude", std::to_string(alt));
+        for (size_t i = 0; i < std::size(airmassTicks); ++i)
+            yTick(b, f, true, f.yOfAltitude(eventsAltitudeOfAirmass(airmassTicks[i])),
+                  airmassTickLabels[i], "airmass", fixed(airmassTicks[i], 2));
+        axisTitle(b, f.left - 34, f.mainTop, f.mainBottom, "altitude (degrees)");
+        axisTitle(b, f.right + 44, f.mainTop, f.mainBottom, "airmass");
+    } else {
+        for (int tenths = 10; tenths <= 30; tenths += 2) {
+            const double airmass = tenths / 10.0;
+            yTick(b, f, false, f.yOfAirmass(airmass), tenths % 5 == 0 ? fixed(airmass, 1) : "",
+                  "airmass", fixed(airmass, 2));
+        }
+        for (double alt : altitudeTicksOnAirmass)
+            yTick(b, f, true, f.yOfAirmass(airmassOfAltitude(alt)), fixed(alt, 0), "altitude",
+                  fixed(alt, 0));
+        axisTitle(b, f.left - 34, f.mainTop, f.mainBottom, "airmass");
+        axisTitle(b, f.right + 44, f.mainTop, f.mainBottom, "altitude (degrees)");
+    }
+    for (int magnitude = 14; magnitude <= 22; ++magnitude)
+        yTick(b, f, false, f.ySky(magnitude), magnitude % 2 == 0 ? std::to_string(magnitude) : "",
+              "sky", std::to_string(magnitude));
+    axisTitle(b, f.left - 34, f.skyTop, f.skyBottom, "sky (V mag/arcsec\xC2\xB2)");
+
+    for (const auto& panel : {std::pair{f.mainTop, f.mainBottom}, std::pair{f.skyTop, f.skyBottom}}) {
+        Item& frame = b.rect(layerAxes, f.left, panel.first, f.right, panel.second, "", "frame");
+        frame.stroke = ink;
+        frame.strokeWidth = 1;
+    }
+}
+
+// The title and the subtitle naming the targets; the whole title for the document.
+void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& d)
+{
+    char date[16];
+    snprintf(date, sizeof date, "%04d-%02d-%02d", night.year, night.month, night.day);
+    const std::string degree = "\xC2\xB0";
+    const std::string title = std::string("Night of ") + date + " at " +
+                              fixed(radiansToDegrees(coordSysLat()), 4) + degree + " N, " +
+                              fixed(radiansToDegrees(coordSysLong()), 4) + degree + " W";
+    std::string names;
+    for (const Target& t : request.targets) {
+        if (!names.empty())
+            names += ", ";
+        names += t.name;
+    }
+    const double room = request.width - 24;
+    b.text(layerLegend, request.width / 2.0, 22, fitText(title, titleSize, true, room), titleSize,
+           Anchor::middle, ink, "title")
+        .bold = true;
+    b.text(layerLegend, request.width / 2.0, 40, fitText(names, subtitleSize, false, room),
+           subtitleSize, Anchor::middle, ink, "subtitle");
+    d.title = title + ": " + names;
+}
+
+// The legend: the targets with their least Moon separation, the Moon, the limits and,
+// when there is room, the bands.
+void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrack>& tracks,
+                const NIGHT& night, const Frame& f)
+{
+    const size_t targets = request.targets.size();
+    const size_t fixedLines = 1 + targets + 4;
+    const size_t bandLines = 1 + std::size(bands);
+    const double room = std::min(f.skyBottom, request.height - 8.0) - f.mainTop - 10;
+    bool showBands = room / static_cast<double>(fixedLines + bandLines) >= 13;
+    const size_t lines = fixedLines + (showBands ? bandLines : 0);
+    const double step = std::min(18.0, room / static_cast<double>(lines));
+
+    const double left = f.legendLeft, right = f.legendRight;
+    Item& box = b.rect(layerLegend, left, f.mainTop, right, f.mainTop + 10 + step * lines,
+                       legendColour, "legend-box");
+    box.stroke = ink;
+    box.strokeWidth = 1;
+
+    const double swatchLeft = left + 10, swatchRight = left + 32, textLeft = left + 38;
+    double y = f.mainTop + 5 + step * 0.75;
+    auto swatchLine = [&](const char* colour, double width, const std::vector<int>& dash,
+                          const std::string& classes) {
+        b.line(layerLegend, {swatchLeft, y - 4, swatchRight, y - 4}, colour, width, classes)
+            .dash = dash;
+    };
+    auto entry = [&](const std::string& text, const std::string& classes) {
+        b.text(layerLegend, textLeft, y, fitText(text, labelSize, false, right - 6 - textLeft),
+               labelSize, Anchor::start, lightInk, classes);
+    };
+
+    b.text(layerLegend, swatchLeft, y, "targets", labelSize, Anchor::start, lightInk,
+           "legend-heading")
+        .bold = true;
+    b.text(layerLegend, right - 8, y, "least Moon sep.", smallSize, Anchor::end, lightInk,
+           "legend-heading");
+    for (size_t i = 0; i < targets; ++i) {
+        y += step;
+        swatchLine(targetColours[i], curveWidth + 0.8, {}, "swatch");
+        const std::string separation =
+            isnan(tracks[i].leastMoonSeparation)
+                ? "\xE2\x80\x93"
+                : fixed(tracks[i].leastMoonSeparation, 0) + "\xC2\xB0";
+        const double separationWidth = 36;
+        const std::string label = std::to_string(i + 1) + " " + request.targets[i].name;
+        b.text(layerLegend, textLeft, y,
+               fitText(label, labelSize, false, right - 8 - separationWidth - textLeft),
+               labelSize, Anchor::start, lightInk, "legend-target");
+        b.text(layerLegend, right - 8, y, separation, labelSize, Anchor::end, lightInk,
+               "legend-separation");
+    }
+    y += step;
+    swatchLine(moonColour, moonWidth, moonDash, "swatch");
+    entry("Moon, " + fixed(night.moonIllumination * 100, 0) + "% illuminated", "legend-moon");
+    y += step;
+    swatchLine(limitColour, 1, {}, "swatch");
+    entry("airmass 2", "legend-limit");
+    y += step;
+    Item& shade = b.rect(layerLegend, swatchLeft, y - 9, swatchRight, y + 1, shadeColour, "swatch");
+    shade.fillOpacity = shadeOpacity;
+    entry("airmass \xE2\x89\xA5 2.15", "legend-limit");
+    y += step;
+    swatchLine(limitColour, 1, darkSkyDash, "swatch");
+    entry("dark sky, 22.0 mag", "legend-limit");
+    if (!showBands)
+        return;
+    y += step;
+    b.text(layerLegend, swatchLeft, y, "twilight", labelSize, Anchor::start, lightInk,
+           "legend-heading")
+        .bold = true;
+    for (auto it = std::rbegin(bands); it != std::rend(bands); ++it) {
+        y += step;
+        Item& swatch = b.rect(layerLegend, swatchLeft, y - 9, swatchRight, y + 1, it->colour,
+                              "swatch");
+        swatch.stroke = "#888888";
+        swatch.strokeWidth = 1;
+        entry(it->name, "legend-band");
+    }
+}
+
+// The instants drawn: every sampleStep, on the marks of the window's start, from a little
+// before sunset to a little after sunrise, or the whole window when the Sun does not set
+// or rise.
+Samples sampleNight(NightSky& sky, const NIGHT& night)
+{
+    const double start = static_cast<double>(sky.start());
+    const int lastMark = static_cast<int>(NightSky::secondsPerDay / sampleStep);
+    int first = 0, last = lastMark;
+    if (!isnan(night.sunset))
+        first = std::max(0, static_cast<int>(floor((night.sunset - marginSeconds - start) /
+                                                   sampleStep)));
+    if (!isnan(night.sunrise))
+        last = std::min(lastMark, static_cast<int>(ceil((night.sunrise + marginSeconds - start) /
+                                                        sampleStep)));
+    if (last - first < 12) {
+        first = 0;
+        last = lastMark;
+    }
+    Samples samples;
+    for (int k = first; k <= last; ++k) {
+        const double t = start + k * sampleStep;
+        samples.times.push_back(t);
+        samples.sunAltitudes.push_back(sky.sunAltitude(t));
+    }
+    return samples;
+}
+
+// Class names of the targets, one each even when two names read alike.
+std::vector<std::string> targetTokens(const std::vector<Target>& targets)
+{
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::string base = classToken(targets[i].name, std::to_string(i + 1));
+        std::string token = base;
+        for (int n = 2; std::find(tokens.begin(), tokens.end(), token) != tokens.end(); ++n)
+            token = base + "-" + std::to_string(n);
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+}  // namespace
+
+void drawNight(const Request& request, Drawing* pDrawing)
+{
+    NightSky sky(request.windowStart);
+    NIGHT night;
+    sky.summary(&night);
+    const Samples samples = sampleNight(sky, night);
+    const Frame f = makeFrame(request, samples.times.front(), samples.times.back());
+
+    std::vector<TargetTrack> tracks(request.targets.size());
+    for (size_t i = 0; i < request.targets.size(); ++i)
+        trackTarget(request.targets[i], sky, night, f, samples, &tracks[i]);
+
+    Drawing& d = *pDrawing;
+    d.width = request.width;
+    d.height = request.height;
+    Builder b;
+    b.rect(layerBackground, 0, 0, request.width, request.height, background, "background");
+    drawBands(b, sky, f);
+    drawEventLabels(b, sky, night, f);
+    drawLimits(b, sky, f);
+    drawMoon(b, sky, f, samples.times);
+    const std::vector<std::string> tokens = targetTokens(request.targets);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        drawTarget(b, tracks[i], f, i, tokens[i]);
+    drawSkyReference(b, f);
+    drawTimeAxes(b, f);
+    drawMainAxes(b, f);
+    drawTitle(b, request, night, d);
+    drawLegend(b, request, tracks, night, f);
+    b.handOver(&d.items);
+}
+
+}  // namespace chart

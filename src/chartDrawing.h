@@ -1,0 +1,113 @@
+// chartDrawing.h -- the visibility chart of a night as a drawing list: every shape of
+// the picture in chart pixels, with the layer it belongs to, computed once.
+//
+// The chart shows, from a little before sunset to a little after sunrise, each
+// target's altitude (or airmass) over the twilight and night bands, the Moon's
+// altitude, the airmass limits, and in a lower panel the sky brightness towards each
+// target with twilight and moonlight (the table's sky_total). Two back-ends draw the
+// list: the SVG writer (chartSvg.h) and the Tk canvas script of the chart commands, so
+// that both pictures have one geometry.
+//
+// The numbers are the table's: each target's samples are steps of the prediction
+// (computeStep) for a clock reading at the night's window start, one every five minutes,
+// and the twilight bands are the night's own crossings (NightSky).
+//
+// Internal to the library; not installed. State: none.
+#ifndef TOLVAR_CHARTDRAWING_H
+#define TOLVAR_CHARTDRAWING_H
+
+#include <string>
+#include <vector>
+
+#include "radians.h"
+
+namespace chart {
+
+// The layers, in drawing order; their names are the SVG group ids and Tk canvas tags.
+enum Layer {
+    layerBackground,
+    layerTwilight,
+    layerLimits,
+    layerMoon,
+    layerTargets,
+    layerSky,
+    layerAxes,
+    layerLegend,
+    layerCount
+};
+extern const char* const layerNames[layerCount];
+
+enum class Shape {
+    rect,    // coords x0 y0 x1 y1
+    line,    // coords x y x y ... (two points or more, open)
+    circle,  // coords cx cy r
+    text,    // coords x y: the start, middle or end of the baseline
+};
+
+enum class Anchor { start, middle, end };
+
+// One shape. Coordinates are chart pixels from the top left corner, rounded to
+// hundredths so that every back-end receives the same numbers.
+struct Item {
+    Shape shape = Shape::rect;
+    Layer layer = layerBackground;
+    std::string classes;          // class names separated by blanks; may be empty
+    std::vector<double> coords;
+    std::string fill;             // "#rrggbb", or empty for none
+    std::string stroke;           // "#rrggbb", or empty for none
+    double strokeWidth = 0;       // pixels
+    std::vector<int> dash;        // dash and gap lengths, pixels; empty: solid
+    double fillOpacity = 1;       // 0 to 1
+    std::string text;             // valid UTF-8 with no character XML forbids
+    Anchor anchor = Anchor::start;
+    double fontSize = 0;          // pixels
+    bool bold = false;
+    bool upward = false;          // text turned a quarter anticlockwise, read upwards
+    std::string value;            // what a tick or band stands for, for scripts reading
+                                  // the chart (seconds, degrees, airmass, magnitudes, or
+                                  // a band's name); may be empty
+};
+
+struct Drawing {
+    int width = 0;
+    int height = 0;
+    std::string title;  // the chart's title line and the targets
+    std::vector<Item> items;
+};
+
+// A target to draw: its name (valid UTF-8, cleanText) and place of date, radians.
+struct Target {
+    std::string name;
+    RADIANS ra;
+    RADIANS dec;
+};
+
+enum class YAxis { altitude, airmass };
+
+inline constexpr size_t maxTargets = 10;
+inline constexpr int defaultWidth = 960;
+inline constexpr int defaultHeight = 640;
+inline constexpr int minWidth = 480;
+inline constexpr int maxWidth = 4000;
+inline constexpr int minHeight = 360;
+inline constexpr int maxHeight = 3000;
+
+struct Request {
+    long long windowStart = 0;     // the night's window (NightSky)
+    std::vector<Target> targets;   // 1 to maxTargets
+    YAxis yAxis = YAxis::altitude;
+    int width = defaultWidth;      // minWidth to maxWidth
+    int height = defaultHeight;    // minHeight to maxHeight
+};
+
+// drawNight -- the drawing list of a night's chart.
+//
+// Given:    request  as above; sizes and counts within their limits (the caller checks).
+// Returned: pDrawing  its size, title and items, layer by layer in drawing order.
+// Notes:    the same request gives the same items, to the bit. Configures the engine's
+//           site. Costs about half a millisecond plus 0.2 per target.
+void drawNight(const Request& request, Drawing* pDrawing);
+
+}  // namespace chart
+
+#endif  // TOLVAR_CHARTDRAWING_H
