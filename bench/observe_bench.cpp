@@ -11,8 +11,8 @@
 //
 // This program creates its interpreter itself, so it calls Tcl directly; the library
 // reaches the same Tcl through the stubs table that tolvarAppInit sets up.
-#undef USE_TCL_STUBS
-#include <tcl.h>
+
+#include "benchInterp.h"
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +25,6 @@
 
 #include "night.h"
 #include "observe.h"
-#include "tolvar.h"
 
 namespace {
 
@@ -61,14 +60,6 @@ std::string targetText(int count, unsigned seed)
         text += item;
     }
     return text;
-}
-
-Tcl_Interp* makeInterp()
-{
-    Tcl_FindExecutable(nullptr);
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    tolvarAppInit(interp);
-    return interp;
 }
 
 // Seconds one call of the words takes, freeing its result included; exits on an error.
@@ -211,7 +202,7 @@ int main(int argc, char* argv[])
 {
     const bool brief = briefRun(argc, argv);
     auto calls = [brief](int many) { return brief ? 1 : many; };
-    Tcl_Interp* interp = makeInterp();
+    Tcl_Interp* interp = newPackageInterp();
     const int counts[] = {1, 1000, 10000};
     std::vector<std::string> texts;
     std::vector<Tcl_Obj*> lists;

@@ -6,8 +6,7 @@
 // Each benchmark runs the Tcl command in an interpreter, at fixed instants (-at), so
 // the work is the same from run to run. "per_row" and "per_line" are seconds per row of
 // tolvar::table and per line of tolvar for the same 1,000-step span.
-#undef USE_TCL_STUBS
-#include <tcl.h>
+#include "benchInterp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,20 +22,9 @@ namespace {
 
 const long long nightInstant = 1798081200;  // 2026-12-24 evening at the site
 
-Tcl_Interp* planningInterp()
-{
-    static Tcl_Interp* interp = [] {
-        Tcl_FindExecutable(nullptr);
-        Tcl_Interp* created = Tcl_CreateInterp();
-        tolvarAppInit(created);
-        return created;
-    }();
-    return interp;
-}
-
 void runScript(benchmark::State& state, const char* script)
 {
-    Tcl_Interp* interp = planningInterp();
+    Tcl_Interp* interp = packageInterp();
     Tcl_Obj* code = Tcl_NewStringObj(script, -1);
     Tcl_IncrRefCount(code);
     for (auto _ : state) {

@@ -8,8 +8,7 @@
 // this measures, it does not test. command_cost.sh gives repeatable figures.
 // This program creates its interpreter itself, so it calls Tcl directly; the library
 // reaches the same Tcl through the stubs table that tolvarAppInit sets up.
-#undef USE_TCL_STUBS
-#include <tcl.h>
+#include "benchInterp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,18 +24,6 @@ const double targetRa = 5.588;
 const double targetDec = -5.391;
 const double stepHours = 1.0 / 60;
 
-// The interpreter holding the command, made once for all runs.
-Tcl_Interp* commandInterp()
-{
-    static Tcl_Interp* interp = [] {
-        Tcl_FindExecutable(nullptr);
-        Tcl_Interp* created = Tcl_CreateInterp();
-        tolvarAppInit(created);
-        return created;
-    }();
-    return interp;
-}
-
 // The seconds-per-line counter of a run that made `lines` lines per iteration.
 benchmark::Counter perLine(double lines)
 {
@@ -50,7 +37,7 @@ void Command(benchmark::State& state)
     char script[128];
     snprintf(script, sizeof script, "tolvar 0 %.17g %.17g %.17g %.17g",
              (lines - 0.5) * stepHours, stepHours, targetRa, targetDec);
-    Tcl_Interp* interp = commandInterp();
+    Tcl_Interp* interp = packageInterp();
     for (auto _ : state) {
         if (Tcl_Eval(interp, script) != TCL_OK) {
             state.SkipWithError(Tcl_GetStringResult(interp));
