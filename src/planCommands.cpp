@@ -250,10 +250,14 @@ Tcl_Obj* tableRow(const RowKeys& keys, long long at, double ahead,
     values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
     values[keyTwilight] = Tcl_NewStringObj(twilightPhase(sunAlt), -1);
     values[keySkyTotal] = haveSkyTotal ? Tcl_NewDoubleObj(skyTotal) : Tcl_NewObj();
-    Tcl_Obj* row = Tcl_NewDictObj();
-    for (int k = 0; k < keyCount; ++k)
-        Tcl_DictObjPut(nullptr, row, keys.key[k], values[k]);
-    return row;
+    // A list of keys and values is a dict to every script; made in one go it costs a
+    // fraction of filling a hash table, and becomes one when first read as a dict.
+    Tcl_Obj* pairs[2 * keyCount];
+    for (int k = 0; k < keyCount; ++k) {
+        pairs[2 * k] = keys.key[k];
+        pairs[2 * k + 1] = values[k];
+    }
+    return Tcl_NewListObj(2 * keyCount, pairs);
 }
 
 int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
