@@ -318,25 +318,6 @@ const char* const itemKeyNames[keyCount] = {"kind",    "layer", "class",   "coor
                                             "stroke",  "width", "dash",    "opacity", "value",
                                             "text",    "anchor", "size",   "weight", "angle"};
 
-// The keys of an item dict, made once per call and shared by every item.
-struct ItemKeys {
-    Tcl_Obj* key[keyCount];
-    ItemKeys()
-    {
-        for (int k = 0; k < keyCount; ++k) {
-            key[k] = Tcl_NewStringObj(itemKeyNames[k], -1);
-            Tcl_IncrRefCount(key[k]);
-        }
-    }
-    ~ItemKeys()
-    {
-        for (Tcl_Obj* k : key)
-            Tcl_DecrRefCount(k);
-    }
-    ItemKeys(const ItemKeys&) = delete;
-    ItemKeys& operator=(const ItemKeys&) = delete;
-};
-
 const char* shapeName(Shape shape)
 {
     switch (shape) {
@@ -353,10 +334,10 @@ const char* anchorName(Anchor anchor)
     return anchor == Anchor::start ? "start" : anchor == Anchor::middle ? "middle" : "end";
 }
 
-Tcl_Obj* itemDict(const ItemKeys& keys, const Utf8& utf8, const Item& item)
+Tcl_Obj* itemDict(const planTcl::DictKeys& keys, const Utf8& utf8, const Item& item)
 {
     Tcl_Obj* dict = Tcl_NewDictObj();
-    auto put = [&](ItemKey key, Tcl_Obj* value) { Tcl_DictObjPut(nullptr, dict, keys.key[key], value); };
+    auto put = [&](ItemKey key, Tcl_Obj* value) { Tcl_DictObjPut(nullptr, dict, keys[key], value); };
     put(keyKind, Tcl_NewStringObj(shapeName(item.shape), -1));
     put(keyLayer, Tcl_NewStringObj(layerNames[item.layer], -1));
     put(keyClass, Tcl_NewStringObj(item.classes.data(), static_cast<int>(item.classes.size())));
@@ -390,7 +371,7 @@ int itemsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     Tcl_Obj* file = nullptr;
     if (!drawWords(interp, objc, objv, false, utf8, &drawing, &file))
         return TCL_ERROR;
-    const ItemKeys keys;
+    const planTcl::DictKeys keys(itemKeyNames, keyCount);
     Tcl_Obj* items = Tcl_NewListObj(0, nullptr);
     for (const Item& item : drawing.items)
         Tcl_ListObjAppendElement(nullptr, items, itemDict(keys, utf8, item));

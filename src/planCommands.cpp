@@ -193,7 +193,7 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 
 // --- tolvar::table ------------------------------------------------------------------
 
-// The keys of a row, made once per call and shared by every row.
+// The keys of a row, in the order rows list them.
 enum RowKey {
     keyAhead, keyTime, keyUt, keyLst, keyHa, keyAirmass, keyZd, keyAlt, keyAz, keyMark,
     keySky, keyMoonAlt, keyMoonFraction, keyMoonSeparation, keyMoonIllumination, keySunAlt,
@@ -204,24 +204,8 @@ const char* const rowKeyNames[keyCount] = {
     "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
     "twilight", "sky_total"};
 
-struct RowKeys {
-    Tcl_Obj* key[keyCount];
-    RowKeys()
-    {
-        for (int k = 0; k < keyCount; ++k) {
-            key[k] = Tcl_NewStringObj(rowKeyNames[k], -1);
-            Tcl_IncrRefCount(key[k]);
-        }
-    }
-    ~RowKeys()
-    {
-        for (Tcl_Obj* k : key)
-            Tcl_DecrRefCount(k);
-    }
-};
-
 // tableRow -- the dict of one step.
-Tcl_Obj* tableRow(const RowKeys& keys, long long at, double ahead,
+Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
                   const tolvarInternal::PredictionStep& s, const COORD& target, SunTrack& sun)
 {
     const double sunAlt = sun.altitude(s.mjd, hoursToRadians(s.stime));
@@ -254,7 +238,7 @@ Tcl_Obj* tableRow(const RowKeys& keys, long long at, double ahead,
     // fraction of filling a hash table, and becomes one when first read as a dict.
     Tcl_Obj* pairs[2 * keyCount];
     for (int k = 0; k < keyCount; ++k) {
-        pairs[2 * k] = keys.key[k];
+        pairs[2 * k] = keys[k];
         pairs[2 * k + 1] = values[k];
     }
     return Tcl_NewListObj(2 * keyCount, pairs);
@@ -295,7 +279,7 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     COORD target;
     coordSetRaDec(&target, ra, dec, now.stRads);
 
-    RowKeys keys;
+    const DictKeys keys(rowKeyNames, keyCount);
     SunTrack sun;
     Tcl_Obj* rows = Tcl_NewListObj(0, nullptr);
     for (double ahead = start; ahead <= last; ahead = ahead + step) {

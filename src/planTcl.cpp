@@ -288,4 +288,18 @@ void put(Tcl_Obj* dict, const char* key, Tcl_Obj* value)
     Tcl_DictObjPut(nullptr, dict, Tcl_NewStringObj(key, -1), value);
 }
 
+DictKeys::DictKeys(const char* const names[], int count)
+{
+    for (int k = 0; k < count; ++k) {
+        keys.push_back(Tcl_NewStringObj(names[k], -1));
+        Tcl_IncrRefCount(keys.back());
+    }
+}
+
+DictKeys::~DictKeys()
+{
+    for (Tcl_Obj* key : keys)
+        Tcl_DecrRefCount(key);
+}
+
 }  // namespace planTcl

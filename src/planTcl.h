@@ -81,6 +81,20 @@ Tcl_Obj* instantObj(double secs);
 Tcl_Obj* doubleOrEmpty(double value);
 void put(Tcl_Obj* dict, const char* key, Tcl_Obj* value);
 
+// The keys of a family of dicts as shared objects, made once per call and used by every
+// dict the call returns, so that a thousand rows do not hold a thousand copies of each.
+class DictKeys {
+public:
+    DictKeys(const char* const names[], int count);
+    ~DictKeys();
+    DictKeys(const DictKeys&) = delete;
+    DictKeys& operator=(const DictKeys&) = delete;
+    Tcl_Obj* operator[](int index) const { return keys[static_cast<size_t>(index)]; }
+
+private:
+    std::vector<Tcl_Obj*> keys;
+};
+
 // Registers the commands of the night and its targets: ::tolvar::night, ::tolvar::events,
 // ::tolvar::table, ::tolvar::sun.
 void registerNightCommands(Tcl_Interp* interp);
