@@ -9,7 +9,6 @@
 // State: the observatory site (coordLongLat) and the cached sine and cosine of its
 // latitude, set by coordSysInit. Nothing here is locked.
 
-#include <dlfcn.h>
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
@@ -434,26 +433,6 @@ extern "C" TOLVAR_API COORD* coordConv(COORD* pCoord, int type) {
     return pCoord;
 }
 
-namespace {
-
-using SincosRoutine = void (*)(double, double*, double*);
-
-// The math library's own sincos, found once in the math library itself (which this
-// library depends on, so it is loaded), whatever other definitions the process holds;
-// null where it has none. It gives what sin and cos give apart, from one reduction of
-// the argument, at about the cost of one of them.
-SincosRoutine mathLibrarySincos() {
-    static const SincosRoutine routine = [] {
-        void* mathLibrary = dlopen("libm.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        return mathLibrary == nullptr
-                   ? nullptr
-                   : reinterpret_cast<SincosRoutine>(dlsym(mathLibrary, "sincos"));
-    }();
-    return routine;
-}
-
-}  // namespace
-
 // sincos -- sine and cosine of one angle.
 //
 // Given:    angle  radians; sinangle, cosangle  valid pointers.
@@ -461,18 +440,12 @@ SincosRoutine mathLibrarySincos() {
 // Changes:  *sinangle := sin(angle), *cosangle := cos(angle), the math library's own
 //           values.
 //
-// Without the math library's sincos, sin and cos are called apart. The compiler fuses a
-// sine and a cosine of the same argument into one call of this very routine, which
-// would call itself for ever; reading the angle a second time through a volatile copy
-// keeps the two arguments distinct in its eyes.
+// The work is the math library's sincos, which gives what sin and cos give apart from
+// one reduction of the argument, at about the cost of one of them. It is reached by its
+// other name, sincosf64 (the same routine in glibc): a call by the name sincos would
+// bind to this very routine and call itself for ever.
 extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) noexcept {
-    if (const SincosRoutine routine = mathLibrarySincos(); routine != nullptr) {
-        routine(angle, sinangle, cosangle);
-        return;
-    }
-    volatile double sameAngle = angle;
-    *sinangle = sin(angle);
-    *cosangle = cos(sameAngle);
+    sincosf64(angle, sinangle, cosangle);
 }
 
 // ---------------------------------------------------------------------------------
