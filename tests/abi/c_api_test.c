@@ -11,6 +11,13 @@
 #include "moon.h"
 #include "bmoon.h"
 #include "tolvar.h"
+#include "sun.h"
+#include "precess.h"
+#include "twilight.h"
+#include "crossing.h"
+#include "night.h"
+#include "events.h"
+#include "observe.h"
 
 static int failures = 0;
 
@@ -22,10 +29,32 @@ static void check(int ok, const char *what)
     }
 }
 
+static double line(double t, void *clientData)
+{
+    return t - *(const double *)clientData;
+}
+
 static double keepValue(double value, const char *leftover)
 {
     (void)leftover;
     return value;
+}
+
+/* One call of each planning header's routines, through the shared library. */
+static int planningRoutines(void)
+{
+    COORD sun;
+    NIGHT night;
+    TARGET_EVENTS events;
+    CROSSING crossings[2];
+    double ra = 0.0, dec = 0.0, mag = 0.0, level = 5.0;
+    int ok = sunGeoCoord(61000.0, &sun) == 0 && sunDistance(61000.0) > 0.98;
+    ok = ok && precessToDate(2000.0, 51544.5, 1.0, 0.5, &ra, &dec) == 0;
+    ok = ok && twilightExcess(-20.0) == 0.0 && !twilightSkyTotal(54.0, 0.0, 0.0, &mag);
+    ok = ok && crossingSearch(line, &level, 0.0, 10.0, 1.0, 0.0, crossings, 2) == 1;
+    ok = ok && nightOfDate(2026, 12, 24, &night) == 0 && night.sunset < night.sunrise;
+    ok = ok && eventsOfTarget(&night, 1.0, 0.5, 0.0, &events) == 0 && !events.neverUp;
+    return ok;
 }
 
 int main(void)
@@ -53,6 +82,7 @@ int main(void)
     check(mjd2TropCent(51544.5) == 0.0, "mjd2TropCent at J2000.0");
     check(strcmp(tolvarGetVersion(), "2.1") == 0, "tolvarGetVersion");
     check(_eprintf() == 0, "_eprintf");
+    check(planningRoutines(), "the planning routines");
 
     printf("%d failed\n", failures);
     return failures ? 1 : 0;
