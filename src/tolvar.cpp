@@ -11,7 +11,10 @@
 // State: the circle constants (written once, at load); the command's working values,
 // target record and text buffers, process-wide and zero at load, which keep the values of
 // the last step of the last call. Every call runs under commandMutex, so calls from
-// interpreters on different threads take turns and a table never mixes two calls.
+// interpreters on different threads take turns and a table never mixes two calls. The
+// engine's site is set under commandMutex too, by the command and, for the planning
+// commands, by predictionSite, and only when it is not the observatory already.
+// Reading an argument keeps no state.
 
 #include <ctype.h>
 #include <float.h>
@@ -28,6 +31,7 @@
 #include "bmoon.h"
 #include "coord.h"
 #include "hmsutils.h"
+#include "hmsutilsInternal.h"
 #include "moon.h"
 #include "otime.h"
 #include "radians.h"
@@ -120,9 +124,6 @@ COORD appPos;           // the target, rebuilt at every call
 char dataline[datalineSize];  // the line being formatted
 char buffer[timeTextSize];    // xhm's result
 
-// Set by xErrFunc when hmsvalue leaves more than white space after the number.
-bool leftoverFound;
-
 pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
 
 using angleUnits::degreesPerTurn;
@@ -150,26 +151,27 @@ bool holdsDigit(const char* text)
     return false;
 }
 
-// xErrFunc -- error routine handed to hmsvalue.
-//
-// Given:    value     the number read; leftover  the text after it.
-// Returns:  value, unchanged.
-// Changes:  sets leftoverFound when leftover is more than white space.
-double xErrFunc(double value, const char* leftover)
+// siteIsObservatory -- whether the engine's site record holds what
+// coordSysInit(siteLongitude, siteLatitude) leaves in it.
+bool siteIsObservatory()
 {
-    if (!isBlankText(leftover))
-        leftoverFound = true;
-    return value;
+    return coordLongLat.flag == (COORD_HOURANGLE | COORD_POLAR) && coordLongLat.stime == 0 &&
+           coordLongLat.a == degreesToRadians(siteLongitude) &&
+           coordLongLat.b == degreesToRadians(siteLatitude);
 }
 
-// decodeHMS -- one argument of the command as a sexagesimal number.
+// configureSite -- the engine's site set to the observatory; called with commandMutex
+// held.
 //
-// Given:    string  the argument's text.
-// Returns:  its value (hours or degrees).
-// Changes:  leftoverFound (through xErrFunc).
-double decodeHMS(const char* string)
+// Given:    nothing.
+// Returns:  nothing.
+// Changes:  the engine's site (coordSysInit), only when it is not the observatory
+//           already: the planning commands read the site outside the lock, so it is
+//           written once, and again only after a caller of coordSysInit has moved it.
+void configureSite()
 {
-    return hmsvalue(string, xErrFunc);
+    if (!siteIsObservatory())
+        coordSysInit(siteLongitude, siteLatitude);
 }
 
 // xhm -- a time in hours as "[sign]H:MM", rounded to the nearest minute.
@@ -359,7 +361,7 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
     stepSize = values[2];
     ra = values[3];
     dec = values[4];
-    coordSysInit(siteLongitude, siteLatitude);
+    configureSite();
     coordSetRaDec(&appPos, hoursToRadians(ra), degreesToRadians(dec), getSTrads());
     if (stepSize <= 0) {
         Tcl_AppendResult(interp, "Invalid step size", static_cast<char*>(NULL));
@@ -431,12 +433,16 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
     s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
 }
 
-// predictionSite -- configure the engine's site as the command does.
+// predictionSite -- configure the engine's site as the command does, under the
+// command's lock, so that planning commands on any thread may call it.
 //
-// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat).
+// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat), if it
+//           is not the observatory already.
 void predictionSite()
 {
-    coordSysInit(siteLongitude, siteLatitude);
+    pthread_mutex_lock(&commandMutex);
+    configureSite();
+    pthread_mutex_unlock(&commandMutex);
 }
 
 // checkArguments -- the five arguments of the command, all checked before any is used.
@@ -508,14 +514,15 @@ bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, doub
 //           after the fields that hmsvalue reads; notFinite for a field beyond single
 //           precision (such as 1e39), whose value is infinite, or fields adding up to
 //           not-a-number.
-// Changes:  *pValue on ok only; leftoverFound.
+// Changes:  *pValue on ok only. Keeps nothing between calls: the planning commands read
+//           their arguments on any thread, outside the command's lock.
 ArgumentCheck readArgument(const char* text, double* pValue)
 {
-    leftoverFound = false;
-    const double value = decodeHMS(text);
-    // hmsvalue reads blanks and a lone sign as 0 without calling its error routine: a
-    // text it read whole holds a number if it holds a digit.
-    if (leftoverFound || (value == 0 && !holdsDigit(text)))
+    const hmsutilsInternal::SexagesimalReading reading = hmsutilsInternal::readSexagesimal(text);
+    const double value = reading.value;
+    // hmsvalue reads blanks and a lone sign as 0 and leaves nothing over: a text it
+    // read whole holds a number if it holds a digit.
+    if (!isBlankText(reading.leftover) || (value == 0 && !holdsDigit(text)))
         return ArgumentCheck::malformed;
     if (!isfinite(value))
         return ArgumentCheck::notFinite;
@@ -687,7 +694,7 @@ size_t formatFixed(char* out, size_t size, double value, int width, int precisio
 void predictionTarget(double raHours, double decDegrees)
 {
     pthread_mutex_lock(&commandMutex);
-    coordSysInit(siteLongitude, siteLatitude);
+    configureSite();
     coordSetRaDec(&appPos, hoursToRadians(raHours), degreesToRadians(decDegrees),
                   getSTrads());
     pthread_mutex_unlock(&commandMutex);
