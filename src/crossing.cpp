@@ -13,8 +13,18 @@
 #include "crossingSearch.h"
 
 namespace {
+
 const double maxGridSteps = 1000000;  // a search of more samples than this is refused
+
+// doubleSpacingAt -- the gap between neighbouring doubles at the end of a stretch farther
+// from 0: a grid step below it could not advance the time there.
+double doubleSpacingAt(double start, double end)
+{
+    const double far = fmax(fabs(start), fabs(end));
+    return nextafter(far, INFINITY) - far;
 }
+
+}  // namespace
 
 namespace crossingInternal {
 
@@ -23,6 +33,7 @@ namespace {
 const double refineTolerance = 0.01;    // seconds: the bracket a refinement stops at
 const int refineIterations = 100;       // far more than any smooth curve needs
 const double extremumTolerance = 0.5;   // seconds: where a grazing extremum is sought
+const int extremumIterations = 200;     // enough to take a bracket of 1e41 s to 0.5 s
 const double goldenSection = 0.6180339887498949;
 
 // side -- which side of the level a value is on: +1 on or above, -1 below.
@@ -32,25 +43,35 @@ int side(double g)
 }
 
 // extremumTowardLevel -- the instant in [a, b] where s * (curve - level) is least (s the
-// side the curve is on), by golden-section search.
+// side the curve is on), by golden-section search. Far from t = 0 the doubles may lie
+// further apart than the tolerance: the search then stops where the next probe would
+// not fall strictly inside the bracket, and in any case after extremumIterations.
 double extremumTowardLevel(const Curve& curve, double a, double b, double level, int s)
 {
     double c = b - goldenSection * (b - a);
     double d = a + goldenSection * (b - a);
     double fc = s * (curve(c) - level);
     double fd = s * (curve(d) - level);
-    while (b - a > extremumTolerance) {
+    for (int i = 0; i < extremumIterations && b - a > extremumTolerance; ++i) {
         if (fc < fd) {
+            // The bracket becomes [a, d]; the next probe is d - g (d - a).
+            const double next = d - goldenSection * (d - a);
+            if (!(next > a && next < c))
+                break;
             b = d;
             d = c;
             fd = fc;
-            c = b - goldenSection * (b - a);
+            c = next;
             fc = s * (curve(c) - level);
         } else {
+            // The bracket becomes [c, b]; the next probe is c + g (b - c).
+            const double next = c + goldenSection * (b - c);
+            if (!(next > d && next < b))
+                break;
             a = c;
             c = d;
             fc = fd;
-            d = a + goldenSection * (b - a);
+            d = next;
             fd = s * (curve(d) - level);
         }
     }
@@ -96,6 +117,8 @@ double refineCrossing(const Curve& curve, double a, double fa, double b, double 
         double t = (a * gb - b * ga) / (gb - ga);
         if (!(t > a && t < b))
             t = a + (b - a) / 2;
+        if (!(t > a && t < b))
+            break;  // a and b are neighbouring doubles: no instant lies between them
         const double gt = curve(t) - level;
         if (gt == 0)
             return t;
@@ -159,8 +182,8 @@ extern "C" TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void* clientData,
 {
     if (curve == nullptr || !isfinite(start) || !isfinite(end) || !isfinite(step) ||
         !isfinite(level) || !(step > 0) || !(end > start) ||
-        (end - start) / step > maxGridSteps || capacity < 0 ||
-        (capacity > 0 && pCrossings == nullptr))
+        (end - start) / step > maxGridSteps || step < doubleSpacingAt(start, end) ||
+        capacity < 0 || (capacity > 0 && pCrossings == nullptr))
         return -1;
     std::vector<double> times, values;
     const auto stepCount = static_cast<long>(ceil((end - start) / step));

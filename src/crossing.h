@@ -22,7 +22,8 @@ typedef double (*CROSSING_CURVE)(double t, void *clientData);
 
 /* One crossing: when, and which way. */
 typedef struct {
-    double time;  /* the instant, refined to better than 0.05 s of the true crossing */
+    double time;  /* the instant, refined to better than 0.05 s of the true crossing (far
+                   * from t = 0, where doubles lie further apart, to the nearest double) */
     int rising;   /* 1 when the curve goes from below the level to above it, else 0 */
 } CROSSING;
 
@@ -42,9 +43,13 @@ typedef struct {
  *                       NULL when capacity is 0).
  * Returns:  the number of crossings found, possibly more than capacity; -1 (nothing
  *           written) for a null curve, a stretch or step that is not finite or not
- *           positive, more than 1,000,000 grid steps, a negative capacity, or a null
+ *           positive, more than 1,000,000 grid steps, a step smaller than the spacing
+ *           of doubles at the end of the stretch farther from 0 (it could not advance
+ *           the time there: 2 at 1e16, 128 at 1e18), a negative capacity, or a null
  *           pCrossings with room claimed.
- * Notes:    the curve is called about (end - start) / step + 10 per crossing times.
+ * Notes:    the curve is called about (end - start) / step + 10 per crossing times,
+ *           at any distance from t = 0: the refinements stop, at the latest, where
+ *           neighbouring doubles leave no instant between them to try.
  */
 TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void *clientData, double start,
                               double end, double step, double level,

@@ -21,7 +21,8 @@ std::vector<CROSSING> searchSamples(const Curve& curve, const double* times,
                                     const double* values, int n, double level);
 
 // The instant in [a, b] where curve crosses level, given values fa, fb on opposite
-// sides of it (or one of them on it); within 0.05 s.
+// sides of it (or one of them on it); within 0.05 s, or within the spacing of doubles
+// at a and b where that is wider (|t| from about 3e14).
 double refineCrossing(const Curve& curve, double a, double fa, double b, double fb,
                       double level);
 

@@ -1,7 +1,9 @@
 // crossing_test.cpp -- the level-crossing search on curves whose crossings are known in
 // closed form: plain crossings, a peak or dip that crosses and recrosses between two
-// samples, one that comes near and stays on its side, a curve lying on the level, and
-// the argument checks.
+// samples, one that comes near and stays on its side, a curve lying on the level, a
+// stretch far from t = 0, and the argument checks.
+#include <unistd.h>
+
 #include <cmath>
 #include <vector>
 
@@ -76,6 +78,12 @@ std::vector<CROSSING> search(Wave w, double start, double end, double step, doub
     EXPECT_LE(count, static_cast<int>(found.size()));
     found.resize(count < 0 ? 0 : count);
     return found;
+}
+
+// The failures recorded so far in the running test.
+int testPartsRecorded()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
 
 }  // namespace
@@ -211,6 +219,58 @@ TEST(CrossingSearch, CallsTheCurveAboutOncePerSample)
     EXPECT_LE(c.calls, 2 * day / 600 + 1 + 4 * 12);
 }
 
+// Far from t = 0 neighbouring doubles lie 2 s (at 1e16) to 128 s (at 1e18) apart, wider
+// than the refinements' tolerances. The search still returns, at about one call a sample
+// and a few per crossing, with every crossing within that spacing of the true one: four
+// plain crossings of a day-long wave, and a peak above the level for 1000 s between two
+// samples 1800 s apart found as a pair. Each search runs first in a child process that
+// an alarm ends, so that a search that never returns fails here instead of hanging.
+TEST(CrossingSearch, ReturnsFarFromTimeZero)
+{
+    struct Case {
+        double start;
+        double length;     // of the stretch, seconds
+        double step;
+        double peakAhead;  // the first peak, seconds after start
+        double halfArc;    // seconds above the level either side of a peak
+    };
+    const Case cases[] = {
+        {1e16, 2 * day, 600, 0.3 * day, 0.2 * day},  {1e18, 2 * day, 600, 0.3 * day, 0.2 * day},
+        {-1e18, 2 * day, 600, 0.3 * day, 0.2 * day}, {1e16, 0.4 * day, 1800, 10 * 1800 + 900, 500},
+        {1e18, 0.4 * day, 1800, 10 * 1800 + 900, 500},
+        {-1e18, 0.4 * day, 1800, 10 * 1800 + 900, 500},
+    };
+    for (const Case& c : cases) {
+        const double start = c.start, end = c.start + c.length;
+        Counted curve = {{day, start + c.peakAhead}};
+        const double level = cos(2 * M_PI * c.halfArc / day);
+        CROSSING found[8];
+        const int partsBefore = testPartsRecorded();
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                crossingSearch(countedWave, &curve, start, end, c.step, level, found, 8);
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.start << " " << c.step;
+        if (testPartsRecorded() > partsBefore)
+            continue;  // it never returned: nothing to look at
+        const int count = crossingSearch(countedWave, &curve, start, end, c.step, level, found, 8);
+        // Reckoned from start, where the differences are exact.
+        const Wave fromStart = {day, curve.wave.peak - start};
+        const std::vector<CROSSING> expected = expectedCrossings(fromStart, level, 0, c.length);
+        ASSERT_EQ(count, static_cast<int>(expected.size())) << c.start << " " << c.step;
+        const double samples = c.length / c.step + 1;
+        EXPECT_LE(curve.calls, samples + 30 * count) << c.start << " " << c.step;
+        const double spacing = nextafter(fabs(start), INFINITY) - fabs(start);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(found[i].time - start, expected[i].time, spacing) << c.start << " " << i;
+            EXPECT_EQ(found[i].rising, expected[i].rising) << c.start << " " << i;
+        }
+    }
+}
+
 TEST(CrossingSearch, BadArgumentsChangeNothing)
 {
     Wave w = {day, 0.3 * day};
@@ -233,6 +293,8 @@ TEST(CrossingSearch, BadArgumentsChangeNothing)
         {wave, 0, day, 600, NAN, 4, false},
         {wave, 0, day, 600, INFINITY, 4, false},
         {wave, 0, 1e7, 9.9e-3, 0, 4, false},  // more than a million steps
+        {wave, 1e18, 1e18 + 65536, 100, 0, 4, false},  // doubles 128 apart: 100 s no step
+        {wave, -1e16 - 4096, -1e16, 1.5, 0, 4, false},  // doubles 2 apart
         {wave, 0, day, 600, 0, 4, true},       // room claimed, no array
         {wave, 0, day, 600, 0, -1, false},     // negative room
     };
