@@ -191,9 +191,9 @@ double NightSky::sunAltitude(double secs)
     return sun.altitude(mjdOf(secs), lst(secs));
 }
 
-void NightSky::sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDistance)
+bool NightSky::sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDistance)
 {
-    sun.place(mjdOf(secs), pRa, pDec, pDistance);
+    return sun.place(mjdOf(secs), pRa, pDec, pDistance);
 }
 
 void NightSky::moonPlace(double secs, COORD* pMoon) const
@@ -228,7 +228,8 @@ double moonIlluminatedFraction(MJD mjd, const double geocentricMoon[3], SunTrack
     const double moonDistance = sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2]);
     RADIANS sunRa, sunDec;
     double sunDistanceAu;
-    sun.place(mjd, &sunRa, &sunDec, &sunDistanceAu);
+    if (!sun.place(mjd, &sunRa, &sunDec, &sunDistanceAu))
+        return NAN;
     COORD sunDirection;
     coordSetRaDec(&sunDirection, sunRa, sunDec, 0);
     coordConv(&sunDirection, COORD_RIGHTA | COORD_NORMALIZED);

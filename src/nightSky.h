@@ -33,7 +33,8 @@ std::vector<Interval> intersectIntervals(const std::vector<Interval>& one,
 double intervalHours(const std::vector<Interval>& intervals);
 
 // The Moon's illuminated fraction, 0 to 1, at mjd (UTC): (1 + cos i) / 2 with the phase
-// angle i at the Moon from the geocentric Sun-Moon elongation and both distances.
+// angle i at the Moon from the geocentric Sun-Moon elongation and both distances; NAN
+// for a date the Sun's track refuses (more than SUN_YEARS_FROM_J2000 years from J2000).
 double moonIlluminatedFraction(MJD mjd, SunTrack& sun);
 // The same from the Moon's geocentric vector (Earth radii, right-ascension frame), for a
 // caller that has it already.
@@ -69,10 +70,12 @@ public:
     // mean sidereal rate.
     RADIANS lst(double secs) const;
 
-    // The Sun's topocentric geometric altitude, degrees.
+    // The Sun's topocentric geometric altitude, degrees (NAN where SunTrack refuses the
+    // instant; never within a window of 1900-2099).
     double sunAltitude(double secs);
-    // The Sun's apparent geocentric place of date, radians, and distance, AU.
-    void sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDistance);
+    // The Sun's apparent geocentric place of date, radians, and distance, AU; false,
+    // with nothing written, where SunTrack refuses the instant.
+    bool sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDistance);
     // The Moon's topocentric place (right-ascension record with the sidereal time set).
     void moonPlace(double secs, COORD* pMoon) const;
     // The Moon's topocentric altitude, degrees.

@@ -18,7 +18,7 @@ namespace {
 
 const double julianDateOfMjdZero = 2400000.5;
 const double secondsPerDay = 86400;
-const double maxEpochYears = 10000;
+const double epochOfJ2000 = 2000.0;  // Julian years
 
 // Bias-precession matrix PB and precession matrix P at a TT date (JD = zero + part).
 void precessionMatrices(double jdZero, double jdPart, double rbp[3][3], double rp[3][3])
@@ -32,8 +32,12 @@ void precessionMatrices(double jdZero, double jdPart, double rbp[3][3], double r
 extern "C" TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RADIANS dec,
                                            RADIANS* pRa, RADIANS* pDec)
 {
-    if (pRa == nullptr || pDec == nullptr || !isfinite(epoch) || !isfinite(mjd) ||
-        !isfinite(ra) || !isfinite(dec) || fabs(epoch) > maxEpochYears)
+    if (pRa == nullptr || pDec == nullptr || !isfinite(ra) || !isfinite(dec) ||
+        !(fabs(epoch - epochOfJ2000) <= SUN_YEARS_FROM_J2000))
+        return -1;
+    // sunTtMinusUtc refuses, with -1, every date that the Sun's routines do not serve.
+    const double ttMinusUtc = sunTtMinusUtc(mjd);
+    if (ttMinusUtc < 0)
         return -1;
 
     double place[3];
@@ -48,7 +52,7 @@ extern "C" TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RA
     eraTrxp(precessionAtEpoch, place, icrs);
 
     // Forward to the mean equator and equinox of the date.
-    const double tt = mjd + sunTtMinusUtc(mjd) / secondsPerDay;
+    const double tt = mjd + ttMinusUtc / secondsPerDay;
     double biasPrecessionAtDate[3][3], precessionAtDate[3][3];
     precessionMatrices(julianDateOfMjdZero, tt, biasPrecessionAtDate, precessionAtDate);
     double ofDate[3];
@@ -56,6 +60,8 @@ extern "C" TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RA
 
     double raOfDate, decOfDate;
     eraC2s(ofDate, &raOfDate, &decOfDate);
+    if (!isfinite(raOfDate) || !isfinite(decOfDate))
+        return -1;
     *pRa = eraAnp(raOfDate);
     *pDec = decOfDate;
     return 0;

@@ -3,8 +3,9 @@
  * The library's engine and its sidereal time work in coordinates of date. A catalogue
  * gives a right ascension and declination for a standard epoch (J2000, the ICRS); this
  * routine rotates them with the IAU 2006 precession (ERFA's eraBp06). Angles are radians.
- * Proper motion, parallax, aberration and nutation are not applied. This header
- * compiles as C and as C++.
+ * Proper motion, parallax, aberration and nutation are not applied. Epochs and dates
+ * are those of the Sun's routines: within SUN_YEARS_FROM_J2000 years of J2000.0 (sun.h).
+ * This header compiles as C and as C++.
  */
 #ifndef TOLVAR_PRECESS_H
 #define TOLVAR_PRECESS_H
@@ -12,6 +13,7 @@
 #include "UvxWorks.h"
 #include "radians.h"
 #include "otime.h"
+#include "sun.h"
 
 TOLVAR_EXTERN_C_BEGIN
 
@@ -26,8 +28,10 @@ TOLVAR_EXTERN_C_BEGIN
  *           ra, dec  the catalogue place, radians.
  * Returned: pRa    right ascension of date, radians in [0, 2 pi);
  *           pDec   declination of date, radians in [-pi/2, pi/2].
- * Returns:  0; -1 (nothing written) for a null pointer, or an epoch, date or angle
- *           that is not finite, or an epoch outside the years -10000 to +10000.
+ * Returns:  0; -1 (nothing written) for a null pointer, an epoch, date or angle that
+ *           is not finite, an epoch or date more than SUN_YEARS_FROM_J2000 years from
+ *           J2000.0 (epochs -8000.0 to 12000.0 are served), or a place that does not
+ *           come out finite.
  * Notes:    the mean equator and equinox of date includes the frame bias (eraPmat06's
  *           matrix); agrees with that matrix to far better than 0.001 arcsecond.
  */

@@ -24,8 +24,22 @@ namespace {
 const double julianDateOfMjdZero = 2400000.5;
 const double secondsPerDay = 86400;
 const double ttMinusTai = 32.184;          // seconds
-const double maxTrackMjd = 1e9;             // far beyond any date the theory serves
+const double mjdOfJ2000 = 51544.5;          // 2000 January 1.5
+const double daysPerJulianYear = 365.25;
 const double earthEquatorialRadius = 6378.137e3;  // metres (WGS84), for the parallax
+
+// servesDate -- whether a UTC date lies within SUN_YEARS_FROM_J2000 years of J2000.0
+// (false for one that is not finite): the dates every routine here accepts.
+bool servesDate(MJD mjd)
+{
+    return isfinite(mjd) && fabs(mjd - mjdOfJ2000) <= SUN_YEARS_FROM_J2000 * daysPerJulianYear;
+}
+
+// Whether the three components of a vector are finite.
+bool finiteVector(const double v[3])
+{
+    return isfinite(v[0]) && isfinite(v[1]) && isfinite(v[2]);
+}
 
 // ttMinusUtcSeconds -- TT - UTC at a UTC date; see sunTtMinusUtc.
 double ttMinusUtcSeconds(MJD mjd)
@@ -110,26 +124,28 @@ const double nodeSpacing = 2;  // days between the nodes of a SunTrack
 
 extern "C" TOLVAR_API STATUS sunGeoCoord(MJD mjd, COORD* pSun)
 {
-    if (pSun == nullptr || !isfinite(mjd))
+    if (pSun == nullptr || !servesDate(mjd))
         return -1;
     double unit[3], distance;
     apparentSun(mjd, unit, &distance);
+    if (!finiteVector(unit))
+        return -1;
     setRaDecRecord(unit, pSun);
     return 0;
 }
 
 extern "C" TOLVAR_API double sunDistance(MJD mjd)
 {
-    if (!isfinite(mjd))
-        return 0;
+    if (!servesDate(mjd))
+        return -1;
     double unit[3], distance;
     apparentSun(mjd, unit, &distance);
-    return distance;
+    return isfinite(distance) ? distance : -1;
 }
 
 extern "C" TOLVAR_API double sunTtMinusUtc(MJD mjd)
 {
-    return ttMinusUtcSeconds(mjd);
+    return servesDate(mjd) ? ttMinusUtcSeconds(mjd) : -1;
 }
 
 // --- SunTrack ---------------------------------------------------------------------
@@ -147,21 +163,16 @@ const SunTrack::Node& SunTrack::node(long long index)
     return slot;
 }
 
-void SunTrack::place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance)
+bool SunTrack::place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance)
 {
-    if (!isfinite(mjd) || fabs(mjd) > maxTrackMjd) {  // no node can be indexed
-        *pRa = 0;
-        *pDec = 0;
-        if (pDistance != nullptr)
-            *pDistance = 1;
-        return;
-    }
+    if (!servesDate(mjd))
+        return false;
     if (mjd == lastMjd) {
         *pRa = lastRa;
         *pDec = lastDec;
         if (pDistance != nullptr)
             *pDistance = lastDistance;
-        return;
+        return true;
     }
     const double units = mjd / nodeSpacing;
     const long long index = static_cast<long long>(floor(units));
@@ -183,6 +194,8 @@ void SunTrack::place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance)
     }
     double unit[3], distance;
     apparentFromGeometric(position, earthVelocity, biasPrecession, unit, &distance);
+    if (!finiteVector(unit) || !isfinite(distance))
+        return false;
     double ra, dec;
     eraC2s(unit, &ra, &dec);
     *pRa = lastRa = eraAnp(ra);
@@ -191,13 +204,15 @@ void SunTrack::place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance)
     lastMjd = mjd;
     if (pDistance != nullptr)
         *pDistance = distance;
+    return true;
 }
 
 double SunTrack::altitude(MJD mjd, RADIANS lst)
 {
     RADIANS ra, dec;
     double distance;
-    place(mjd, &ra, &dec, &distance);
+    if (!place(mjd, &ra, &dec, &distance))
+        return NAN;
     COORD sun;
     coordSetRaDec(&sun, ra, dec, lst);
     const double geocentric = coordAlt(&sun);

@@ -24,10 +24,13 @@ class SunTrack {
 public:
     // The Sun's apparent geocentric right ascension and declination of date, radians
     // (right ascension in [0, 2 pi)), and distance in astronomical units, at mjd (UTC).
-    void place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance = nullptr);
+    // False, with nothing written, for a date sunGeoCoord refuses (not finite, or more
+    // than SUN_YEARS_FROM_J2000 years from J2000.0).
+    bool place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance = nullptr);
 
     // The Sun's topocentric altitude, degrees, geometric (no refraction), at mjd for the
-    // site's local sidereal time lst (radians); the site must be configured.
+    // site's local sidereal time lst (radians); the site must be configured. NAN for a
+    // date place refuses (the planning commands only ask within the years 1900-2099).
     double altitude(MJD mjd, RADIANS lst);
 
 private:

@@ -18,6 +18,9 @@ const double fitC = -0.057;
 const double nightLevelMag = 21.6;      // the night sky the fit fades into, V mag/arcsec^2
 const double excessEndsBelow = -15.85;  // degrees: the fit reaches 21.6 at x = 10.85
 const double modelEndsAbove = -5;       // degrees: x = 0, the fit's bright end
+const double lowestSunAlt = -90;        // degrees: the nadir
+const double highestSunAlt = 0;         // degrees: the horizon, where twilight ends
+const double noExcess = -1;             // what twilightExcess gives outside those
 const double degreesToZenith = 90;
 
 // Krisciunas & Schaefer's relation between V magnitudes per square arc second and
@@ -36,6 +39,8 @@ double nanolamberts(double mag)
 
 extern "C" TOLVAR_API double twilightExcess(double sunAlt)
 {
+    if (!(sunAlt >= lowestSunAlt && sunAlt <= highestSunAlt))
+        return noExcess;
     if (!(sunAlt > excessEndsBelow))
         return 0;
     const double x = (degreesToZenith - sunAlt) - fitZenithStart;
@@ -47,7 +52,7 @@ extern "C" TOLVAR_API double twilightExcess(double sunAlt)
 extern "C" TOLVAR_API BOOL twilightSkyTotal(double skyLevel, double moonLevel, double sunAlt,
                                             double* pMag)
 {
-    if (pMag == nullptr || !(sunAlt <= modelEndsAbove))
+    if (pMag == nullptr || !(sunAlt >= lowestSunAlt && sunAlt <= modelEndsAbove))
         return 0;
     // The excess is added to the dark sky plus moonlight, so that with no excess the
     // sum, and the magnitude, are those of the moonlit sky to the last bit.

@@ -21,13 +21,15 @@ TOLVAR_EXTERN_C_BEGIN
 
 /* twilightExcess -- twilight brightness in excess of the dark night sky.
  *
- * Given:    sunAlt  the Sun's geometric altitude, degrees (negative below the horizon).
+ * Given:    sunAlt  the Sun's geometric altitude, degrees, from -90 to 0 (the Sun at
+ *                   or below the horizon).
  * Returns:  nanolamberts, 0 or more: with z = 90 - sunAlt and x = z - 95, the zenith
  *           twilight m = 11.84 + 1.518 x - 0.057 x^2 V mag/arcsec^2 as
  *           34.08 exp(20.7233 - 0.92104 m), less the same of the night level V = 21.6;
- *           0 from sunAlt = -15.85 down (where the fit reaches 21.6) and for a value
- *           that is not a number. The fit holds for z from 95 to 105 (rms 0.18 mag);
- *           above sunAlt = -5 the value follows the formula but has no meaning.
+ *           0 from sunAlt = -15.85 (where the fit reaches 21.6) down to -90. The fit
+ *           holds for z from 95 to 105 (rms 0.18 mag); from sunAlt = -5 to 0 the value
+ *           follows the formula (2.5e9 at 0) but has no meaning. -1, which no
+ *           brightness is, for an altitude above 0, below -90 or not a number.
  */
 TOLVAR_API double twilightExcess(double sunAlt);
 
@@ -35,13 +37,13 @@ TOLVAR_API double twilightExcess(double sunAlt);
  *
  * Given:    skyLevel   dark sky at the target, nanolamberts (bmoonSky), > 0;
  *           moonLevel  moonlight at the target, nanolamberts (bmoonBright), >= 0;
- *           sunAlt     the Sun's geometric altitude, degrees.
+ *           sunAlt     the Sun's geometric altitude, degrees, from -90 to -5.
  * Returned: pMag       (24.2520107 - ln(skyLevel + moonLevel + twilightExcess(sunAlt)))
  *                      / 0.92104: equal to the moonlit sky magnitude bit for bit when
  *                      the Sun is below -15.85 degrees.
  * Returns:  1 with *pMag set; 0 (nothing written) when the Sun is above -5 degrees,
- *           where no model holds, or for a null pMag or levels that give no finite
- *           magnitude.
+ *           where no model holds, below -90 or not a number, or for a null pMag or
+ *           levels that give no finite magnitude.
  */
 TOLVAR_API BOOL twilightSkyTotal(double skyLevel, double moonLevel, double sunAlt,
                                  double *pMag);

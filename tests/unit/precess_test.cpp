@@ -1,6 +1,7 @@
 // precess_test.cpp -- catalogue places to places of date, against ERFA's matrices: a
 // J2000 place is the ICRS direction (epoch 2000.0 the same), a place of another Julian
-// epoch reaches the date as its J2000 place does, and bad input changes nothing.
+// epoch reaches the date as its J2000 place does, epochs and dates are served within
+// 10,000 years of J2000, and bad input changes nothing.
 #include <cmath>
 
 #include <erfa.h>
@@ -112,6 +113,43 @@ TEST(PrecessToDate, TheFrameBiasAtJ2000AndFiftyYearsOfPrecession)
                 50 * 20.04, 1);
 }
 
+// Epochs and dates within 10,000 years of J2000 are served, the Sun's span: to the edges
+// the place is ERFA's; a day beyond, or at 1e10 or 1e300 days, where the precession
+// polynomials give no number, nothing is written.
+TEST(PrecessToDate, ServesTenThousandYearsEitherSideOfJ2000)
+{
+    const double span = 10000 * 365.25;  // days
+    EXPECT_EQ(SUN_YEARS_FROM_J2000, 10000);
+    struct Case {
+        double epoch, mjd;
+        bool served;
+    };
+    const Case cases[] = {
+        {2000, mjdOfJ2000 + span, true},       {2000, mjdOfJ2000 - span, true},
+        {12000, 61000, true},                  {-8000, 61000, true},
+        {10000.5, 61000, true},                {-8000, mjdOfJ2000 + span, true},
+        {2000, mjdOfJ2000 + span + 1, false},  {2000, mjdOfJ2000 - span - 1, false},
+        {12000.001, 61000, false},             {-8000.001, 61000, false},
+        {2000, 1e9, false},                    {2000, 1e10, false},
+        {2000, -1e10, false},                  {2000, 1e300, false},
+        {2000, -1e300, false},                 {1e300, 61000, false},
+    };
+    const Place p = {1.2, 0.3};
+    for (const Case& c : cases) {
+        double ra = 7, dec = 8;
+        const Place ofEpoch = c.served ? icrsToEpoch(p, c.epoch) : p;
+        const STATUS status = precessToDate(c.epoch, c.mjd, ofEpoch.ra, ofEpoch.dec, &ra, &dec);
+        EXPECT_EQ(status, c.served ? 0 : -1) << c.epoch << " " << c.mjd;
+        if (c.served && status == 0) {
+            EXPECT_LT(separation({ra, dec}, icrsToDate(p, c.mjd)), 1e-6 * arcsecond)
+                << c.epoch << " " << c.mjd;
+        } else if (!c.served) {
+            EXPECT_EQ(ra, 7) << c.epoch << " " << c.mjd;
+            EXPECT_EQ(dec, 8) << c.epoch << " " << c.mjd;
+        }
+    }
+}
+
 TEST(PrecessToDate, BadInputChangesNothing)
 {
     struct Case {
@@ -120,7 +158,7 @@ TEST(PrecessToDate, BadInputChangesNothing)
     const Case cases[] = {{NAN, 61000, 1, 0.5},   {INFINITY, 61000, 1, 0.5},
                           {2000, NAN, 1, 0.5},    {2000, -INFINITY, 1, 0.5},
                           {2000, 61000, NAN, 0.5}, {2000, 61000, 1, INFINITY},
-                          {10000.5, 61000, 1, 0.5}, {-10001, 61000, 1, 0.5}};
+                          {12000.5, 61000, 1, 0.5}, {-10001, 61000, 1, 0.5}};
     for (const Case& c : cases) {
         double ra = 7, dec = 8;
         EXPECT_EQ(precessToDate(c.epoch, c.mjd, c.ra, c.dec, &ra, &dec), -1) << c.epoch;

@@ -44,9 +44,8 @@ TEST(TwilightExcess, EndsAtMinus15Point85AndIsZeroBelow)
 {
     EXPECT_GT(twilightExcess(-15.84), 0);
     EXPECT_LT(twilightExcess(-15.84), 0.3);  // m = 21.59736: 0.19 nL above the night
-    for (double sunAlt : {-15.85, -15.8500001, -16.0, -18.0, -40.0, -90.0, -1e300})
+    for (double sunAlt : {-15.85, -15.8500001, -16.0, -18.0, -40.0, -90.0})
         EXPECT_TRUE(sameBits(twilightExcess(sunAlt), 0.0)) << sunAlt;
-    EXPECT_TRUE(sameBits(twilightExcess(NAN), 0.0));
     double previous = 0;
     for (double sunAlt = -15.85; sunAlt <= -5; sunAlt += 0.05) {
         const double excess = twilightExcess(sunAlt);
@@ -55,8 +54,36 @@ TEST(TwilightExcess, EndsAtMinus15Point85AndIsZeroBelow)
     }
 }
 
+// The Sun's altitude runs from -90 (the nadir) to 0 (the horizon): at 0 the formula's
+// value, meaningless but finite; beyond either end, or for no number, -1, which no
+// brightness is (the formula would give 1.8e269 nL at 90 degrees).
+TEST(TwilightExcess, TakesSunAltitudesFromMinus90To0)
+{
+    struct Case {
+        double sunAlt;
+        double excess;  // nanolamberts
+    };
+    const Case cases[] = {
+        // x = -5: m = 11.84 - 7.59 - 1.425 = 2.825, B = 34.08 exp(18.1213620) = 2.5264e9
+        {0, 2526428976.95342},
+        {-90, 0},
+        {-89.9999999, 0},
+        {1e-7, -1},
+        {45, -1},
+        {90, -1},
+        {-90.0000001, -1},
+        {-91, -1},
+        {-1e300, -1},
+        {INFINITY, -1},
+        {-INFINITY, -1},
+        {NAN, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(twilightExcess(c.sunAlt), c.excess, 1e-9 * fabs(c.excess)) << c.sunAlt;
+}
+
 // Below -15.85 the total is the moonlit sky to the bit; from there to -5 it adds the
-// excess to the dark sky plus moonlight; above -5 there is no value.
+// excess to the dark sky plus moonlight; above -5, and below the nadir, there is no value.
 TEST(TwilightSkyTotal, MoonlitSkyBelowTheEndAddedExcessAboveNoValueOverMinus5)
 {
     struct Levels {
@@ -77,7 +104,8 @@ TEST(TwilightSkyTotal, MoonlitSkyBelowTheEndAddedExcessAboveNoValueOverMinus5)
             EXPECT_NEAR(mag, (24.2520107 - log(total)) / 0.92104, 1e-12) << sunAlt;
             EXPECT_LT(mag, tolvarInternal::skyMagnitude(l.sky, l.moon));
         }
-        for (double sunAlt : {-4.999999, 0.0, 45.0, 90.0, double(INFINITY), double(NAN)}) {
+        for (double sunAlt : {-4.999999, 0.0, 45.0, 90.0, double(INFINITY), double(NAN),
+                              -90.0000001, -91.0, -1e300, double(-INFINITY)}) {
             double mag = 12345;
             EXPECT_FALSE(twilightSkyTotal(l.sky, l.moon, sunAlt, &mag)) << sunAlt;
             EXPECT_EQ(mag, 12345);
