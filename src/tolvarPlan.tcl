@@ -14,12 +14,14 @@ time UTC-7): its almanac in local time and UT, then for each target its rise, tr
 set and a table from sunset to sunrise.
 
   --date YYYY-MM-DD  the night that starts on the evening of this local date
-  --at SECONDS       the night that holds this instant (seconds since 1970 UTC);
-                     without --date or --at, the night that holds now
+  --at SECONDS       the night that holds this instant (seconds since 1970 UTC, in
+                     decimal digits, - first before 1970); without --date or --at,
+                     the night that holds now
   --epoch EPOCH      the equinox of RA and DEC: date (the default: coordinates of date),
                      J2000, or a Julian epoch such as J2016.0
-  --step MINUTES     minutes between the table's rows, 1 to 720 (default 30); rows fall
-                     on whole multiples of the step in local time
+  --step MINUTES     minutes between the table's rows, 1 to 720 in decimal digits
+                     (default 30); rows fall on whole multiples of the step in local
+                     time
   --svg FILE         also write the night's chart (SVG) to FILE; at most 10 targets
   --help             this text
 
@@ -30,15 +32,56 @@ Table: local time, UT, local sidereal time, hour angle, airmass,
 altitude and azimuth (degrees, azimuth from north through east), separation from the
 Moon (degrees), twilight phase, and sky_total: the V-band sky brightness towards the target
 with moonlight and twilight, mag/arcsec^2 (- with the Sun above -5 degrees). Airmass
-and sky_total are "-" while the target is below the horizon.
-Exit status: 0, 1 when a file cannot be written, 2 for a bad argument.}
+and sky_total are "-" while the target is below the horizon. Output is UTF-8; control
+characters in names are shown as \xHH.
+Exit status: 0, 1 when a file or standard output cannot be written, 2 for a bad argument.}
     variable localOffset -25200  ;# seconds: UTC-7
+
+    # Control characters (C0, DEL, C1) as \xHH: a name printed raw could move the cursor,
+    # recolour or retitle the observer's terminal, or split a line.
+    variable controlMap {}
+    for {set c 0} {$c < 0xa0} {incr c} {
+        if {$c < 0x20 || $c >= 0x7f} {
+            lappend controlMap [format %c $c] [format {\x%02x} $c]
+        }
+    }
+    unset c
+}
+
+# Text given by the user as it is shown on a terminal: its control characters as \xHH.
+proc plan::shown {text} {
+    variable controlMap
+    return [string map $controlMap $text]
+}
+
+# Ends the program with status, once standard output is written out: a failure to write
+# it (a full disk, a closed descriptor) is one line on standard error and status 1; a
+# reader that went away (a pager quit, head) needs no message.
+proc plan::finish {status} {
+    if {[catch {flush stdout} message options]} {
+        if {[lrange [dict get $options -errorcode] 0 1] ne {POSIX EPIPE}} {
+            catch {puts stderr "tolvar-plan: [shown $message]"}
+        }
+        set status 1
+    }
+    exit $status
 }
 
 # A one-line complaint about the command line, and exit status 2.
 proc plan::badUsage {message} {
-    puts stderr "tolvar-plan: $message (tolvar-plan --help shows the usage)"
-    exit 2
+    puts stderr "tolvar-plan: [shown $message] (tolvar-plan --help shows the usage)"
+    finish 2
+}
+
+# A whole number in decimal digits, "-" first if signed is set, as plain decimal text
+# without leading zeros; "" for any other text. Tcl's integers would read 010 as octal,
+# 0x1e as hexadecimal and take blanks around them.
+proc plan::decimalInteger {text {signed 0}} {
+    if {![regexp [expr {$signed ? {^-?[0-9]+$} : {^[0-9]+$}}] $text]} {
+        return ""
+    }
+    regsub {^(-?)0+(?=[0-9])} $text {\1} text
+    return $text
 }
 
 # The value of an option, from "--name value" or "--name=value"; advances the index.
@@ -79,7 +122,7 @@ proc plan::readArguments {words} {
             --help - -h {
                 puts $usage
                 puts $help
-                exit 0
+                finish 0
             }
             --date - --at - --epoch - --step - --svg {
                 dict set options [string range $word 2 end] \
@@ -92,14 +135,22 @@ proc plan::readArguments {words} {
     }
     if {[llength $positional] == 0} {
         puts stderr $usage
-        exit 2
+        finish 2
     }
     if {[llength $positional] % 3 != 0} {
         badUsage "targets come as NAME RA DEC: [llength $positional] words given"
     }
-    set step [dict get $options step]
-    if {![string is integer -strict $step] || $step < 1 || $step > 720} {
-        badUsage "bad --step \"$step\": expected whole minutes from 1 to 720"
+    set step [decimalInteger [dict get $options step]]
+    if {$step eq "" || $step < 1 || $step > 720} {
+        badUsage "bad --step \"[dict get $options step]\": expected whole minutes from 1 to 720"
+    }
+    dict set options step $step
+    set at [dict get $options at]
+    if {$at ne ""} {
+        if {[decimalInteger $at 1] eq ""} {
+            badUsage "bad --at \"$at\": expected integer seconds since 1970 UTC in decimal digits"
+        }
+        dict set options at [decimalInteger $at 1]
     }
     if {[dict get $options date] ne "" && [dict get $options at] ne ""} {
         badUsage "--date and --at exclude each other"
@@ -178,7 +229,7 @@ proc plan::eventText {t} {
 
 proc plan::printEvents {target events epoch} {
     lassign $target name ra dec
-    puts [format "%s: RA %s, Dec %s (%s)" $name $ra $dec \
+    puts [format "%s: RA %s, Dec %s (%s)" [shown $name] [shown $ra] [shown $dec] \
         [expr {$epoch eq "date" ? "of date" : $epoch}]]
     if {[dict get $events never_up]} {
         puts "  never rises above the horizon tonight"
@@ -247,7 +298,27 @@ proc plan::main {words} {
     } else {
         set night [tolvar::night]
     }
-    set at [dict get $night start]
+    # The table's rows must fall in the years served, 1900 to 2099, as the night's first do;
+    # the night of 2099-12-31 falls after them, from its sunset on.
+    lassign [rowTimes $night $step] first count
+    if {$count > 0 && [catch {
+        tolvar::sun -at $first
+        tolvar::sun -at [expr {$first + ($count - 1) * $step * 60}]
+    }]} {
+        set why "the night of [dict get $night date] runs past the years 1900 to 2099"
+        foreach option {date at} {
+            if {[dict get $o $option] ne ""} {
+                set why "bad --$option \"[dict get $o $option]\": $why"
+            }
+        }
+        badUsage $why
+    }
+    # The night's other commands take an instant inside its window: the one given, or the
+    # window's start (which for the first instants of 1900 lies before them).
+    set at [dict get $o at]
+    if {$at eq ""} {
+        set at [dict get $night start]
+    }
     checked --epoch {tolvar::events 0 0 -at $at -epoch $epoch}
     set allEvents {}
     foreach target [dict get $o targets] {
@@ -266,19 +337,22 @@ proc plan::main {words} {
     set svg [dict get $o svg]
     if {$svg ne ""} {
         if {[catch {tolvar::chart [dict get $o targets] -at $at -epoch $epoch -file $svg} message]} {
-            puts stderr "tolvar-plan: $message"
-            exit 1
+            puts stderr "tolvar-plan: [shown $message]"
+            finish 1
         }
         puts ""
-        puts "chart written to $svg"
+        puts "chart written to [shown $svg]"
     }
 }
 
-if {[catch {plan::main $argv} message]} {
+# The text is UTF-8 whatever the locale, which could encode few names or none.
+catch {fconfigure stdout -encoding utf-8}
+catch {fconfigure stderr -encoding utf-8}
+if {[catch {plan::main $argv} message options]} {
     # A reader that went away (a pager quit, head) needs no message.
-    if {![string match {error writing "stdout"*} $message]} {
-        puts stderr "tolvar-plan: $message"
+    if {[lrange [dict get $options -errorcode] 0 1] ne {POSIX EPIPE}} {
+        catch {puts stderr "tolvar-plan: [plan::shown $message]"}
     }
     exit 1
 }
-exit 0
+plan::finish 0
