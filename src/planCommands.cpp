@@ -204,16 +204,15 @@ const char* const rowKeyNames[keyCount] = {
     "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
     "twilight", "sky_total"};
 
-// tableRow -- the dict of one step.
+// tableRow -- the dict of one step. The five keys the planning layer adds are empty for
+// a row outside the years it serves: the Sun's and the Moon's models hold only there.
 Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
                   const tolvarInternal::PredictionStep& s, const COORD& target, SunTrack& sun)
 {
-    const double sunAlt = sun.altitude(s.mjd, hoursToRadians(s.stime));
-    double skyTotal;
-    const bool haveSkyTotal = twilightSkyTotal(s.skyLevel, s.moonLevel, sunAlt, &skyTotal);
+    const double time = static_cast<double>(at) + ahead * secondsPerHour;
     Tcl_Obj* values[keyCount];
     values[keyAhead] = Tcl_NewDoubleObj(ahead);
-    values[keyTime] = Tcl_NewDoubleObj(static_cast<double>(at) + ahead * secondsPerHour);
+    values[keyTime] = Tcl_NewDoubleObj(time);
     values[keyUt] = Tcl_NewDoubleObj(s.utime);
     values[keyLst] = Tcl_NewDoubleObj(s.stime);
     values[keyHa] = Tcl_NewDoubleObj(s.ha);
@@ -227,13 +226,23 @@ Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
     values[keySky] = Tcl_NewDoubleObj(s.skyBright);
     values[keyMoonAlt] = Tcl_NewDoubleObj(s.moonElev);
     values[keyMoonFraction] = Tcl_NewDoubleObj(s.moonPhasePrcnt);
-    values[keyMoonSeparation] = Tcl_NewDoubleObj(separationDegrees(target, s.moon));
-    double moon[3];
-    geocentricMoon(s, moon);
-    values[keyMoonIllumination] = Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
-    values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
-    values[keyTwilight] = Tcl_NewStringObj(twilightPhase(sunAlt), -1);
-    values[keySkyTotal] = haveSkyTotal ? Tcl_NewDoubleObj(skyTotal) : Tcl_NewObj();
+    if (servedInstant(time)) {
+        const double sunAlt = sun.altitude(s.mjd, hoursToRadians(s.stime));
+        double skyTotal;
+        const bool haveSkyTotal = twilightSkyTotal(s.skyLevel, s.moonLevel, sunAlt, &skyTotal);
+        values[keyMoonSeparation] = Tcl_NewDoubleObj(separationDegrees(target, s.moon));
+        double moon[3];
+        geocentricMoon(s, moon);
+        values[keyMoonIllumination] =
+            Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
+        values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
+        values[keyTwilight] = Tcl_NewStringObj(twilightPhase(sunAlt), -1);
+        values[keySkyTotal] = haveSkyTotal ? Tcl_NewDoubleObj(skyTotal) : Tcl_NewObj();
+    } else {
+        for (int k : {keyMoonSeparation, keyMoonIllumination, keySunAlt, keyTwilight,
+                      keySkyTotal})
+            values[k] = Tcl_NewObj();
+    }
     // A list of keys and values is a dict to every script; made in one go it costs a
     // fraction of filling a hash table, and becomes one when first read as a dict.
     Tcl_Obj* pairs[2 * keyCount];

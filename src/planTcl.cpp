@@ -21,9 +21,6 @@ namespace planTcl {
 
 namespace {
 
-// 1900-01-01 00:00 and 2100-01-01 00:00 UTC: the years the planning layer serves.
-const long long firstInstant = -2208988800LL;
-const long long endInstant = 4102444800LL;
 const double firstEpoch = 1000;
 const double lastEpoch = 3000;
 const double maxDeclination = 90;

@@ -17,6 +17,17 @@
 
 namespace planTcl {
 
+// 1900-01-01 00:00 and 2100-01-01 00:00 UTC: the years the planning layer serves, as
+// seconds since 1970 UTC.
+inline constexpr long long firstInstant = -2208988800LL;
+inline constexpr long long endInstant = 4102444800LL;
+
+// Whether an instant (seconds since 1970 UTC, may be fractional) lies in those years.
+inline bool servedInstant(double secs)
+{
+    return secs >= static_cast<double>(firstInstant) && secs < static_cast<double>(endInstant);
+}
+
 // Reads "-option value" pairs of objv[first..objc-1] in any order, option names matched
 // with unique prefixes against names (a null-terminated table). For each pair calls
 // handle(index, value), which reports its own error and returns false to stop. An
