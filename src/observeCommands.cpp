@@ -5,6 +5,7 @@
 // State: none; each call reads the clock at most once, for its default night or year.
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
@@ -14,6 +15,7 @@
 
 #include <tcl.h>
 
+#include "checkedBuffer.h"
 #include "coord.h"
 #include "events.h"
 #include "night.h"
@@ -39,6 +41,22 @@ const double secondsPerMinute = 60;
 const long long secondsPerHour = 3600;
 const int monthsPerYear = 12;
 const int firstYear = 1900, lastYear = 2099;
+
+// What one call may cost, in samples: (targets + 1) x nights x samples a night, the one
+// more for the night's own track of the Moon and the Sun. A night with a Moon or sky
+// constraint takes a sample every step through its 24-hour window, and the refinement of
+// a window's edges as many more as refineSamples; without one, a target's night is closed
+// form and counts one sample. A sample costs at most some 0.09 microseconds (measured
+// with both constraints, civil darkness and targets up all night), so the largest call
+// takes some 18 seconds of one core.
+const double maxSamples = 2e8;
+const double refineSamples = 100;
+// Samples between two checks for an interpreter that asks the search to stop: a few
+// milliseconds.
+const double samplesPerCheck = 65536;
+// What the Tcl objects of a result take, bytes, with a margin: a record of
+// tolvar::observable, each of its windows, a record of tolvar::season.
+const double observableRecordBytes = 1000, windowBytes = 300, seasonRecordBytes = 1500;
 
 // The options of both commands, in the order of each command's table.
 enum Option {
@@ -113,14 +131,14 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
 
 // readSettings -- a command's targets (objv[1]) and options (from objv[2]).
 bool readSettings(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage,
-                  const char* const names[], const Option options[],
-                  std::vector<Target>* pTargets, Settings* pSettings)
+                  const char* const names[], const Option options[], TargetList* pTargets,
+                  Settings* pSettings)
 {
     if (objc < 2) {
         Tcl_WrongNumArgs(interp, 1, objv, usage);
         return false;
     }
-    if (!getTargets(interp, objv[1], maxTargets, pTargets))
+    if (!getTargetList(interp, objv[1], maxTargets, pTargets))
         return false;
     auto handle = [&](int index, Tcl_Obj* value) {
         return readOption(interp, options[index], names[index], value, pSettings);
@@ -144,6 +162,36 @@ OBSERVE_CONSTRAINTS constraintsOf(const Settings& s)
     c.sky = s.sky;
     c.step = s.stepMinutes * secondsPerMinute;
     return c;
+}
+
+// The samples of one target's night (see maxSamples).
+double samplesPerNight(const OBSERVE_CONSTRAINTS& c)
+{
+    const bool gridded = c.moonSeparation > 0 || !isnan(c.sky);
+    return gridded ? ceil(static_cast<double>(NightSky::secondsPerDay) / c.step) + refineSamples
+                   : 1;
+}
+
+// checkCost -- whether a search of targets over nights is within maxSamples; if not, an
+// error that names the limit.
+bool checkCost(Tcl_Interp* interp, size_t targets, int nights, const OBSERVE_CONSTRAINTS& c)
+{
+    const double perNight = samplesPerNight(c);
+    if ((static_cast<double>(targets) + 1) * nights * perNight <= maxSamples)
+        return true;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+        "search too large: %ld targets for %d night%s at %.0f samples a night, more than %.0f "
+        "samples in all", static_cast<long>(targets), nights, nights == 1 ? "" : "s", perNight,
+        maxSamples));
+    return false;
+}
+
+// Sets interp's result to "not enough memory for COUNT targets" and returns false.
+bool outOfMemoryFor(Tcl_Interp* interp, size_t count)
+{
+    char what[64];
+    snprintf(what, sizeof what, "%ld targets", static_cast<long>(count));
+    return outOfMemory(interp, what);
 }
 
 // The pieces every record of a result shares, made once per call: the keys, and one
@@ -197,19 +245,6 @@ private:
     std::vector<Tcl_Obj*> keys;
 };
 
-// The name objects of a target list that getTargets has read: the result carries the
-// caller's own names.
-std::vector<Tcl_Obj*> targetNames(Tcl_Obj* list)
-{
-    int count;
-    Tcl_Obj** items;
-    Tcl_ListObjGetElements(nullptr, list, &count, &items);
-    std::vector<Tcl_Obj*> names(count);
-    for (int i = 0; i < count; ++i)
-        Tcl_ListObjIndex(nullptr, items[i], 0, &names[i]);
-    return names;
-}
-
 // The Sun's track that an interpreter's calls share: its nodes depend on the date alone,
 // so a call for a night that an earlier call has seen takes them over.
 SunTrack* sharedSunTrack(Tcl_Interp* interp)
@@ -231,13 +266,23 @@ bool earlierOrNone(double a, double b)
     return !isnan(a) && (isnan(b) || a < b);
 }
 
-// The order of the results: the targets' indices as -sort asks, equals in the order
-// given. hours(i) and best(i) are target i's keys (best NAN for none, sorted last).
-template <typename Hours, typename Best>
-std::vector<size_t> resultOrder(Order order, const std::vector<Target>& targets, Hours hours,
-                                Best best)
+// Whether one name sorts before another: byte order; the same object (a name a list
+// repeats) is equal without a look at its text.
+bool nameBefore(Tcl_Obj* a, Tcl_Obj* b)
 {
-    std::vector<size_t> indices(targets.size());
+    return a != b && strcmp(Tcl_GetString(a), Tcl_GetString(b)) < 0;
+}
+
+// The order of the results: the targets' indices as -sort asks, equals in the order
+// given, into *pIndices. hours(i) and best(i) are target i's keys (best NAN for none,
+// sorted last). False when the memory for the indices is refused.
+template <typename Hours, typename Best>
+bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
+                 CheckedBuffer<size_t>* pIndices)
+{
+    CheckedBuffer<size_t>& indices = *pIndices;
+    if (!indices.assign(targets.size(), 0))
+        return false;
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = i;
     auto sortBy = [&](auto before) {
@@ -252,15 +297,13 @@ std::vector<size_t> resultOrder(Order order, const std::vector<Target>& targets,
         sortBy([&](size_t i, size_t j) { return hours(i) > hours(j); });
         break;
     case Order::name:
-        sortBy([&](size_t i, size_t j) {
-            return strcmp(targets[i].name.c_str(), targets[j].name.c_str()) < 0;
-        });
+        sortBy([&](size_t i, size_t j) { return nameBefore(targets[i].name, targets[j].name); });
         break;
     case Order::best:
         sortBy([&](size_t i, size_t j) { return earlierOrNone(best(i), best(j)); });
         break;
     }
-    return indices;
+    return true;
 }
 
 // --- tolvar::observable -------------------------------------------------------------
@@ -276,7 +319,7 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-airmass x | -altitude "
         "degrees? ?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
         "?-step minutes? ?-sort hours|name|best?";
-    std::vector<Target> targets;
+    TargetList targets;
     Settings s;
     long long start;
     if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s) ||
@@ -286,21 +329,31 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         Tcl_ResetResult(interp);
         return TCL_OK;
     }
-
     const OBSERVE_CONSTRAINTS constraints = constraintsOf(s);
+    if (!checkCost(interp, targets.size(), 1, constraints))
+        return TCL_ERROR;
+
+    struct Result {
+        size_t first, count;  // of the windows, in allWindows
+        OBSERVE_SUMMARY summary;
+    };
+    CheckedBuffer<Result> results;
+    CheckedBuffer<Interval> allWindows;
+    if (!results.assign(targets.size(), Result{}) || !allWindows.reserve(targets.size()))
+        return outOfMemoryFor(interp, targets.size());
+
     SunTrack* sun = sharedSunTrack(interp);
     const ObserveNight night(start, constraints, true, sun);
     *sun = night.sunTrack();
     const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(start) +
                                                       NightSky::secondsPerDay / 2));
     const observeInternal::TargetPlacer placer = night.placer();
-    struct Result {
-        size_t first, count;  // of the windows, in allWindows
-        OBSERVE_SUMMARY summary;
-    };
-    std::vector<Result> results(targets.size());
-    std::vector<Interval> allWindows, windows;
+    const double perTarget = samplesPerNight(constraints);
+    WorkMeter meter(interp, samplesPerCheck);
+    std::vector<Interval> windows;
     for (size_t i = 0; i < targets.size(); ++i) {
+        if (!meter.advance(perTarget))
+            return TCL_ERROR;
         RADIANS ra, dec;
         toDate.apply(targets[i].raHours, targets[i].decDegrees, &ra, &dec);
         const TargetPlace place = placer.place(ra, dec);
@@ -309,20 +362,29 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         results[i].first = allWindows.size();
         results[i].count = windows.size();
         for (const Interval& w : windows)
-            allWindows.push_back(w);
+            if (!allWindows.push(w))
+                return outOfMemoryFor(interp, targets.size());
     }
 
-    const std::vector<size_t> order = resultOrder(
-        s.order, targets, [&](size_t i) { return results[i].summary.hours; },
-        [&](size_t i) { return results[i].summary.best; });
+    CheckedBuffer<size_t> order;
+    CheckedBuffer<Tcl_Obj*> records;
+    if (!resultOrder(
+            s.order, targets, [&](size_t i) { return results[i].summary.hours; },
+            [&](size_t i) { return results[i].summary.best; }, &order) ||
+        !records.reserve(order.size()))
+        return outOfMemoryFor(interp, targets.size());
+    char what[64];
+    snprintf(what, sizeof what, "the windows of %ld targets", static_cast<long>(targets.size()));
+    if (!roomFor(interp,
+                 static_cast<double>(targets.size()) * observableRecordBytes +
+                     static_cast<double>(allWindows.size()) * windowBytes,
+                 what))
+        return TCL_ERROR;
 
     enum { keyName, keyWindows, keyHours, keyBest, keyBestAirmass, keyMoonSeparation, keySky,
            keyCount };
     const Shared shared({"name", "windows", "hours", "best", "best_airmass", "moon_separation",
                          "sky"});
-    const std::vector<Tcl_Obj*> nameObjs = targetNames(objv[1]);
-    std::vector<Tcl_Obj*> records;
-    records.reserve(order.size());
     for (size_t i : order) {
         const Result& r = results[i];
         Tcl_Obj* windowList = shared.empty();
@@ -335,14 +397,14 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
             }
         }
         Tcl_Obj* values[keyCount];
-        values[keyName] = nameObjs[i];
+        values[keyName] = targets[i].name;
         values[keyWindows] = windowList;
         values[keyHours] = Tcl_NewDoubleObj(r.summary.hours);
         values[keyBest] = shared.instant(r.summary.best);
         values[keyBestAirmass] = shared.number(r.summary.bestAirmass);
         values[keyMoonSeparation] = shared.number(r.summary.moonSeparation);
         values[keySky] = shared.number(r.summary.sky);
-        records.push_back(shared.record(values));
+        records.push(shared.record(values));  // within the room reserved
     }
     Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
     return TCL_OK;
@@ -371,7 +433,7 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         "targets ?-year yyyy? ?-epoch epoch? ?-airmass x | -altitude degrees? "
         "?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
         "?-step minutes? ?-sort hours|name|best?";
-    std::vector<Target> targets;
+    TargetList targets;
     Settings s;
     if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s))
         return TCL_ERROR;
@@ -387,8 +449,27 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         Tcl_ResetResult(interp);
         return TCL_OK;
     }
-
     const OBSERVE_CONSTRAINTS constraints = constraintsOf(s);
+    int nights = 0;
+    for (int month = 1; month <= monthsPerYear; ++month)
+        for (int day = 1; day <= 31; ++day) {
+            long long start;
+            nights += NightSky::windowStartOfDate(s.year, month, day, &start);
+        }
+    if (!checkCost(interp, targets.size(), nights, constraints))
+        return TCL_ERROR;
+
+    using MonthHours = std::array<double, monthsPerYear>;
+    CheckedBuffer<TargetPlace> places;
+    CheckedBuffer<MonthHours> hours;
+    CheckedBuffer<int> bestMonth;  // 0: no hours at all
+    CheckedBuffer<double> totals;
+    MonthHours none;
+    none.fill(0);
+    if (!places.reserve(targets.size()) || !hours.assign(targets.size(), none) ||
+        !bestMonth.assign(targets.size(), 0) || !totals.assign(targets.size(), 0))
+        return outOfMemoryFor(interp, targets.size());
+
     // One precession for the year, to its middle: the places move by some 25
     // arcseconds either side of it, a second or two in a rise or a set.
     long long middle;
@@ -396,28 +477,30 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(middle)));
     tolvarInternal::predictionSite();
     const observeInternal::TargetPlacer placer(constraints.altitude, coordSysLat());
-    std::vector<TargetPlace> places;
-    places.reserve(targets.size());
-    for (const Target& t : targets) {
+    for (size_t i = 0; i < targets.size(); ++i) {
         RADIANS ra, dec;
-        toDate.apply(t.raHours, t.decDegrees, &ra, &dec);
-        places.push_back(placer.place(ra, dec));
+        toDate.apply(targets[i].raHours, targets[i].decDegrees, &ra, &dec);
+        places.push(placer.place(ra, dec));  // within the room reserved
     }
-    std::vector<std::array<double, monthsPerYear>> hours(targets.size());
-    for (auto& h : hours)
-        h.fill(0);
     // Night after night, each taking over the Sun's nodes the one before has used.
     SunTrack* sharedSun = sharedSunTrack(interp);
     SunTrack sun = *sharedSun;
+    const double perTarget = samplesPerNight(constraints);
+    WorkMeter meter(interp, samplesPerCheck);
     std::vector<Interval> windows;
     for (int month = 1; month <= monthsPerYear; ++month) {
         for (int day = 1; day <= 31; ++day) {
             long long start;
             if (!NightSky::windowStartOfDate(s.year, month, day, &start))
                 continue;
+            // The night's own track counts as one more target.
+            if (!meter.advance(perTarget))
+                return TCL_ERROR;
             const ObserveNight night(start, constraints, false, &sun);
             sun = night.sunTrack();
             for (size_t i = 0; i < places.size(); ++i) {
+                if (!meter.advance(perTarget))
+                    return TCL_ERROR;
                 night.windows(places[i], &windows);
                 hours[i][month - 1] += intervalHours(windows);
             }
@@ -425,8 +508,6 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     }
     *sharedSun = sun;
 
-    std::vector<int> bestMonth(targets.size(), 0);  // 0: no hours at all
-    std::vector<double> totals(targets.size(), 0);
     for (size_t i = 0; i < targets.size(); ++i) {
         double most = 0;
         for (int m = 0; m < monthsPerYear; ++m) {
@@ -438,24 +519,29 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         }
     }
 
-    const std::vector<size_t> order = resultOrder(
-        s.order, targets, [&](size_t i) { return totals[i]; },
-        [&](size_t i) { return bestMonth[i] ? bestMonth[i] : NAN; });
+    CheckedBuffer<size_t> order;
+    CheckedBuffer<Tcl_Obj*> records;
+    if (!resultOrder(
+            s.order, targets, [&](size_t i) { return totals[i]; },
+            [&](size_t i) { return bestMonth[i] ? bestMonth[i] : NAN; }, &order) ||
+        !records.reserve(order.size()))
+        return outOfMemoryFor(interp, targets.size());
+    char what[64];
+    snprintf(what, sizeof what, "the season of %ld targets", static_cast<long>(targets.size()));
+    if (!roomFor(interp, static_cast<double>(targets.size()) * seasonRecordBytes, what))
+        return TCL_ERROR;
 
     enum { keyName, keyHours, keyBestMonth, keyCount };
     const Shared shared({"name", "hours", "best_month"});
-    const std::vector<Tcl_Obj*> nameObjs = targetNames(objv[1]);
-    std::vector<Tcl_Obj*> records;
-    records.reserve(order.size());
     for (size_t i : order) {
         Tcl_Obj* monthly[monthsPerYear];
         for (int m = 0; m < monthsPerYear; ++m)
             monthly[m] = Tcl_NewDoubleObj(hours[i][m]);
         Tcl_Obj* values[keyCount];
-        values[keyName] = nameObjs[i];
+        values[keyName] = targets[i].name;
         values[keyHours] = Tcl_NewListObj(monthsPerYear, monthly);
         values[keyBestMonth] = bestMonth[i] ? Tcl_NewIntObj(bestMonth[i]) : shared.empty();
-        records.push_back(shared.record(values));
+        records.push(shared.record(values));  // within the room reserved
     }
     Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
     return TCL_OK;

@@ -6,6 +6,7 @@
 // State: none; each call reads the clock at most once, for its default instant.
 
 #include <math.h>
+#include <stdio.h>
 
 #include <tcl.h>
 
@@ -204,6 +205,16 @@ const char* const rowKeyNames[keyCount] = {
     "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
     "twilight", "sky_total"};
 
+// The most values (rows times keyCount) one table may hold: 250,000 rows. A row's
+// objects take some 1,500 bytes, and its text, once a script asks for the table's string,
+// some 1,700 more, so the largest table and its text stay within about 1 GB.
+const long maxTableValues = 4500000;
+// What the Tcl objects of a row take, bytes (measured: about 1,470), with a margin.
+const double rowBytes = 1600;
+// Rows between two checks for an interpreter that asks the table to stop: a few
+// milliseconds.
+const double rowsPerCheck = 1024;
+
 // tableRow -- the dict of one step. The five keys the planning layer adds are empty for
 // a row outside the years it serves: the Sun's and the Moon's models hold only there.
 Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
@@ -279,6 +290,19 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     }
     if (!tolvarInternal::checkSpan(interp, texts, start, last, step))
         return TCL_ERROR;
+    long rows = 0;
+    tolvarInternal::countLines(start, last, step, &rows);
+    if (rows > maxTableValues / keyCount) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "table too large: start \"%s\", end \"%s\" and step \"%s\" give %ld rows of "
+            "%d values, more than %ld values", texts[0], texts[1], texts[2], rows,
+            static_cast<int>(keyCount), maxTableValues));
+        return TCL_ERROR;
+    }
+    char what[64];
+    snprintf(what, sizeof what, "a table of %ld rows", rows);
+    if (!roomFor(interp, static_cast<double>(rows) * rowBytes, what))
+        return TCL_ERROR;
 
     const long long at = instantOrNow(o.haveAt, o.at);
     const tolvarInternal::ClockReading now = {utRadsAt(at), stRadsAt(at), mjdAt(at)};
@@ -290,13 +314,20 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
     const DictKeys keys(rowKeyNames, keyCount);
     SunTrack sun;
-    Tcl_Obj* rows = Tcl_NewListObj(0, nullptr);
+    WorkMeter meter(interp, rowsPerCheck);
+    Tcl_Obj* table = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(table);
     for (double ahead = start; ahead <= last; ahead = ahead + step) {
+        if (!meter.advance(1)) {
+            Tcl_DecrRefCount(table);
+            return TCL_ERROR;
+        }
         tolvarInternal::PredictionStep s;
         tolvarInternal::computeStep(&target, now, ahead, &s);
-        Tcl_ListObjAppendElement(nullptr, rows, tableRow(keys, at, ahead, s, target, sun));
+        Tcl_ListObjAppendElement(nullptr, table, tableRow(keys, at, ahead, s, target, sun));
     }
-    Tcl_SetObjResult(interp, rows);
+    Tcl_SetObjResult(interp, table);
+    Tcl_DecrRefCount(table);
     return TCL_OK;
 }
 

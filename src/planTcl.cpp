@@ -5,7 +5,9 @@
 
 #include <ctype.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -21,6 +23,10 @@ namespace planTcl {
 
 namespace {
 
+// The most bytes of names getTargets copies for one call. A chart writes each name into
+// its legend and the classes of its curves: ten names of this many bytes in all take it
+// some 0.05 second and 25 MB (ten times as many, 3.4 seconds and 1.8 GB).
+const size_t maxNameBytes = 1000000;
 const double firstEpoch = 1000;
 const double lastEpoch = 3000;
 const double maxDeclination = 90;
@@ -219,42 +225,148 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
     return true;
 }
 
+namespace {
+
+// The elements of a target list, at most maxCount of them.
+bool targetElements(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, int* pCount,
+                    Tcl_Obj*** pItems)
+{
+    if (Tcl_ListObjGetElements(interp, list, pCount, pItems) != TCL_OK)
+        return false;
+    if (static_cast<size_t>(*pCount) > maxCount) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("too many targets: %ld, at most %ld",
+                                               static_cast<long>(*pCount),
+                                               static_cast<long>(maxCount)));
+        return false;
+    }
+    return true;
+}
+
+// One {name ra dec} triple, element index of its list; the name not copied.
+bool readTarget(Tcl_Interp* interp, Tcl_Obj* item, int index, TargetItem* pTarget)
+{
+    int fields;
+    Tcl_Obj** field;
+    if (Tcl_ListObjGetElements(nullptr, item, &fields, &field) != TCL_OK || fields != 3) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad target %ld \"%s\": expected {name ra dec}",
+                                               static_cast<long>(index), Tcl_GetString(item)));
+        return false;
+    }
+    if (!getRaDec(interp, field[1], field[2], &pTarget->raHours, &pTarget->decDegrees)) {
+        Tcl_Obj* message = Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(index),
+                                         Tcl_GetString(item));
+        Tcl_AppendObjToObj(message, Tcl_GetObjResult(interp));
+        Tcl_SetObjResult(interp, message);
+        return false;
+    }
+    pTarget->name = field[0];
+    return true;
+}
+
+}  // namespace
+
 bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
                 std::vector<Target>* pTargets)
 {
     int count;
     Tcl_Obj** items;
-    if (Tcl_ListObjGetElements(interp, list, &count, &items) != TCL_OK)
+    if (!targetElements(interp, list, maxCount, &count, &items))
         return false;
-    if (static_cast<size_t>(count) > maxCount) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("too many targets: %ld, at most %ld",
-                                               static_cast<long>(count),
-                                               static_cast<long>(maxCount)));
-        return false;
-    }
     std::vector<Target> targets;
     targets.reserve(count);
+    size_t nameBytes = 0;
     for (int i = 0; i < count; ++i) {
-        int fields;
-        Tcl_Obj** field;
-        Target t;
-        if (Tcl_ListObjGetElements(nullptr, items[i], &fields, &field) != TCL_OK ||
-            fields != 3) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad target %ld \"%s\": expected {name ra dec}",
-                                                   static_cast<long>(i), Tcl_GetString(items[i])));
+        TargetItem item;
+        if (!readTarget(interp, items[i], i, &item))
+            return false;
+        int length;
+        const char* name = Tcl_GetStringFromObj(item.name, &length);
+        nameBytes += static_cast<size_t>(length);
+        if (nameBytes > maxNameBytes) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf("target names too long: more than %ld bytes "
+                                                   "in all", static_cast<long>(maxNameBytes)));
             return false;
         }
-        if (!getRaDec(interp, field[1], field[2], &t.raHours, &t.decDegrees)) {
-            Tcl_Obj* message = Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(i),
-                                             Tcl_GetString(items[i]));
-            Tcl_AppendObjToObj(message, Tcl_GetObjResult(interp));
-            Tcl_SetObjResult(interp, message);
-            return false;
-        }
-        t.name = Tcl_GetString(field[0]);
-        targets.push_back(t);
+        targets.push_back({std::string(name, static_cast<size_t>(length)), item.raHours,
+                           item.decDegrees});
     }
     *pTargets = std::move(targets);
+    return true;
+}
+
+TargetList::~TargetList()
+{
+    for (const TargetItem& t : items)
+        Tcl_DecrRefCount(t.name);
+}
+
+bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets)
+{
+    int count;
+    Tcl_Obj** items;
+    if (!targetElements(interp, list, maxCount, &count, &items))
+        return false;
+    CheckedBuffer<TargetItem>& targets = pTargets->items;
+    if (!targets.reserve(static_cast<size_t>(count))) {
+        char what[64];
+        snprintf(what, sizeof what, "%ld targets", static_cast<long>(count));
+        return outOfMemory(interp, what);
+    }
+    for (int i = 0; i < count; ++i) {
+        TargetItem item;
+        if (!readTarget(interp, items[i], i, &item))
+            return false;
+        // Held, so that the name outlives the list's own representation, which a
+        // later option read from the same object could replace.
+        Tcl_IncrRefCount(item.name);
+        targets.push(item);  // within the room reserved
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the interpreter's time limit has passed, with Tcl's error when it has. Tcl
+// itself reads the clock at every granularity-th of its checks, made once a command; the
+// checks of a long command are milliseconds apart, so each of them reads it.
+bool timeLimitPassed(Tcl_Interp* interp)
+{
+    if (!Tcl_LimitTypeEnabled(interp, TCL_LIMIT_TIME))
+        return false;
+    const int granularity = Tcl_LimitGetGranularity(interp, TCL_LIMIT_TIME);
+    Tcl_LimitSetGranularity(interp, TCL_LIMIT_TIME, 1);
+    const bool passed = Tcl_LimitCheck(interp) != TCL_OK;
+    Tcl_LimitSetGranularity(interp, TCL_LIMIT_TIME, granularity);
+    return passed;
+}
+
+}  // namespace
+
+bool stopRequested(Tcl_Interp* interp)
+{
+    // A cancel from another thread is an asynchronous event, marked there and handled
+    // here: only then does the interpreter know it is cancelled.
+    if (Tcl_AsyncReady() && Tcl_AsyncInvoke(interp, TCL_OK) != TCL_OK)
+        return true;
+    return Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) != TCL_OK || timeLimitPassed(interp);
+}
+
+bool outOfMemory(Tcl_Interp* interp, const char* what)
+{
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("not enough memory for %s", what));
+    return false;
+}
+
+bool roomFor(Tcl_Interp* interp, double bytes, const char* what)
+{
+    if (!(bytes < static_cast<double>(SIZE_MAX)))
+        return outOfMemory(interp, what);
+    // Kept in a volatile, so that the compiler cannot leave out the allocation that
+    // nothing reads.
+    void* volatile trial = malloc(static_cast<size_t>(bytes));
+    if (trial == nullptr)
+        return outOfMemory(interp, what);
+    free(trial);
     return true;
 }
 

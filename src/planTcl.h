@@ -1,6 +1,7 @@
 // planTcl.h -- the pieces every planning command of the ::tolvar namespace shares:
 // options in Tcl's manner, instants, dates, epochs, angles and target lists read with
-// clear errors, and dict building.
+// clear errors, dict building, and what a long command needs: checks for an
+// interpreter that asks it to stop, and memory that may be refused.
 //
 // Internal to the library; not installed.
 #ifndef TOLVAR_PLANTCL_H
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "checkedBuffer.h"
 #include "otime.h"
 #include "radians.h"
 
@@ -76,10 +78,35 @@ struct Target {
     double raHours;
     double decDegrees;
 };
-// A list of {name ra dec} triples, at most maxCount of them; a malformed triple names
-// its index and text.
+// A list of {name ra dec} triples, at most maxCount of them, their names copied, at most
+// 1,000,000 bytes of them in all; a malformed triple names its index and text.
 bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
                 std::vector<Target>* pTargets);
+
+// A target of a list as a long list is read: its name the list's own object, not a copy.
+struct TargetItem {
+    Tcl_Obj* name;  // a reference held by the TargetList
+    double raHours;
+    double decDegrees;
+};
+// The targets of a list, in memory that may be refused; releases the names it holds.
+class TargetList {
+public:
+    TargetList() = default;
+    ~TargetList();
+    TargetList(const TargetList&) = delete;
+    TargetList& operator=(const TargetList&) = delete;
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    const TargetItem& operator[](size_t i) const { return items[i]; }
+
+private:
+    friend bool getTargetList(Tcl_Interp*, Tcl_Obj*, size_t, TargetList*);
+    CheckedBuffer<TargetItem> items;
+};
+// As getTargets, into an empty list; "not enough memory for N targets" when the list's
+// memory is refused.
+bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets);
 
 // A target's right ascension and declination of date, radians: unchanged for epoch NAN
 // (coordinates of date), else precessed from the Julian epoch to mjd.
@@ -105,6 +132,49 @@ public:
 private:
     std::vector<Tcl_Obj*> keys;
 };
+
+// Whether the interpreter asks the running command to stop: a script cancelled (interp
+// cancel, or thread::cancel from another thread, which reaches this thread through
+// Tcl's asynchronous handlers, run here) or its time limit passed (interp limit; a
+// command limit cannot pass while one command runs). When it does, Tcl's own message
+// ("eval canceled", "time limit exceeded" ...) is left in the result.
+bool stopRequested(Tcl_Interp* interp);
+
+// The checks of stopRequested, spread over a long computation that counts its work in
+// units of its own: once every unitsPerCheck units, which the caller sizes to a few
+// milliseconds of work (a check costs well under a microsecond).
+class WorkMeter {
+public:
+    WorkMeter(Tcl_Interp* interp, double unitsPerCheck)
+        : interp(interp), unitsPerCheck(unitsPerCheck), nextCheck(unitsPerCheck)
+    {
+    }
+    // Counts units more done; false, with Tcl's message in the result, when the
+    // interpreter asks the command to stop.
+    bool advance(double units)
+    {
+        done += units;
+        if (done < nextCheck)
+            return true;
+        nextCheck = done + unitsPerCheck;
+        return !stopRequested(interp);
+    }
+
+private:
+    Tcl_Interp* interp;
+    double unitsPerCheck;
+    double done = 0;
+    double nextCheck;
+};
+
+// Sets interp's result to "not enough memory for WHAT" and returns false.
+bool outOfMemory(Tcl_Interp* interp, const char* what);
+// Whether bytes of memory (a reckoning of the Tcl objects a command is about to make)
+// can be had now: they are asked for, then given back. Tcl ends the process when an
+// object's memory is refused, so a command that is to make many asks first, and fails
+// with outOfMemory(what) instead. A true answer is good for as long as the rest of the
+// process allocates nothing large meanwhile.
+bool roomFor(Tcl_Interp* interp, double bytes, const char* what);
 
 // Registers the commands of the night and its targets: ::tolvar::night, ::tolvar::events,
 // ::tolvar::table, ::tolvar::sun.
