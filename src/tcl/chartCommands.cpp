@@ -19,7 +19,7 @@
 #include "chartSvg.h"
 #include "chartText.h"
 #include "nightSky.h"
-#include "planTcl.h"
+#include "options.h"
 
 namespace chart {
 
