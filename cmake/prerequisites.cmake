@@ -69,6 +69,14 @@ if(BUILD_TESTING)
       set(tcltest_found TRUE)
     endif()
     tolvar_need("${tcltest_found}" "tcltest 2.5" tcl8.6)
+    # One suite runs the commands on several threads with the Thread package.
+    execute_process(COMMAND ${TCLSH}
+      INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/has_tcl_thread.tcl
+      RESULT_VARIABLE tcl_thread_missing OUTPUT_QUIET ERROR_QUIET)
+    if(tcl_thread_missing EQUAL 0)
+      set(tcl_thread_found TRUE)
+    endif()
+    tolvar_need("${tcl_thread_found}" "the Tcl Thread package" tcl-thread)
   endif()
 
   # The shell tests drive a terminal with pexpect, and one load test runs inside

@@ -2,14 +2,17 @@
 //
 // hmsvalue reads up to three decimal fields (whole units, minutes, seconds) held in
 // single precision, with one sign for the whole value, and hands any text it could
-// not read to the caller's error routine. hmsprint writes a value as whole units
-// followed by minutes, seconds and decimals of a second to a chosen precision, in at
-// most 17 characters. The unit may be hours or degrees; nothing here cares which.
+// not read to the caller's error routine; readSexagesimal, the reader under it,
+// returns that text instead, for the library's own callers. hmsprint writes a value
+// as whole units followed by minutes, seconds and decimals of a second to a chosen
+// precision, in at most 17 characters. The unit may be hours or degrees; nothing here
+// cares which.
 //
-// State: none. factorArray is a constant table; both routines work in local storage
-// and never write the caller's text.
+// State: none. factorArray is a constant table; every routine works in local storage
+// and never writes the caller's text, so any number of threads may call them at once.
 
 #include "hmsutils.h"
+#include "hmsutilsInternal.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -400,28 +403,20 @@ char* writeMarker(char* userBuffer, char prefix, char marker)
 
 }  // namespace
 
-// hmsvalue -- reads a sexagesimal text such as "12:30:45", "-0:30" or "12 30".
+namespace hmsutilsInternal {
+
+// readSexagesimal -- the reading of hmsvalue, with the leftover text returned rather
+// than handed to an error routine (hmsutilsInternal.h).
 //
-// Given:    string   zero-terminated text (null reads as empty). Leading blanks (code
-//                    32 only) are skipped, then one "+" or "-" that applies to the
-//                    whole value, then up to three decimal fields (whole units,
-//                    minutes, seconds), each held in single precision. A field may
-//                    follow the previous one directly, after white space, or after
-//                    one ":" immediately following it. Reading stops at the first
-//                    text that is not a number, and after the third field.
-//           errFunc  routine called when text is left over, or null.
-// Returns:  first + (second + third / 60) / 60 in double precision, negated after a
-//           leading "-" (missing fields count 0). If text is left over and errFunc
-//           is not null: errFunc(that value, the leftover text verbatim), whatever it
-//           returns. Text with no number reads as 0 (-0 after "-"). A field beyond
-//           the single-precision range reads as an infinity, as the float conversion
-//           gives it.
-// Changes:  nothing; the caller's text is only read.
-extern "C" TOLVAR_API double hmsvalue(const char* string, DBLFUNCPTR errFunc)
+// Given:    text  zero-terminated text (null reads as empty).
+// Returns:  hmsvalue's value for text, and the text after the fields read ("" when
+//           all was read).
+// Changes:  nothing.
+SexagesimalReading readSexagesimal(const char* text)
 {
-    if (string == nullptr)
-        return 0.0;
-    const char* p = string;
+    if (text == nullptr)
+        return {0.0, ""};
+    const char* p = text;
     while (*p == ' ')
         ++p;
     bool negative = false;
@@ -450,10 +445,34 @@ extern "C" TOLVAR_API double hmsvalue(const char* string, DBLFUNCPTR errFunc)
     double angle = hrTemp + (minTemp + secTemp / 60) / 60;
     if (negative)
         angle = -angle;
+    return {angle, leftover};
+}
 
-    if (*leftover != '\0' && errFunc != nullptr)
-        return errFunc(angle, leftover);
-    return angle;
+}  // namespace hmsutilsInternal
+
+// hmsvalue -- reads a sexagesimal text such as "12:30:45", "-0:30" or "12 30".
+//
+// Given:    string   zero-terminated text (null reads as empty). Leading blanks (code
+//                    32 only) are skipped, then one "+" or "-" that applies to the
+//                    whole value, then up to three decimal fields (whole units,
+//                    minutes, seconds), each held in single precision. A field may
+//                    follow the previous one directly, after white space, or after
+//                    one ":" immediately following it. Reading stops at the first
+//                    text that is not a number, and after the third field.
+//           errFunc  routine called when text is left over, or null.
+// Returns:  first + (second + third / 60) / 60 in double precision, negated after a
+//           leading "-" (missing fields count 0). If text is left over and errFunc
+//           is not null: errFunc(that value, the leftover text verbatim), whatever it
+//           returns. Text with no number reads as 0 (-0 after "-"). A field beyond
+//           the single-precision range reads as an infinity, as the float conversion
+//           gives it.
+// Changes:  nothing; the caller's text is only read.
+extern "C" TOLVAR_API double hmsvalue(const char* string, DBLFUNCPTR errFunc)
+{
+    const hmsutilsInternal::SexagesimalReading r = hmsutilsInternal::readSexagesimal(string);
+    if (*r.leftover != '\0' && errFunc != nullptr)
+        return errFunc(r.value, r.leftover);
+    return r.value;
 }
 
 // hmsprint -- writes a value as sexagesimal text: whole units, then ndigits places

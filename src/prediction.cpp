@@ -3,10 +3,12 @@
 // and one step of the prediction with the sky routines it rests on. The command
 // (tolvar.cpp), the planning layer and the chart call these; nothing here reaches Tcl.
 //
-// State: the circle constants, written once, at load. The routines are pure over their
-// arguments but for predictionSite, which writes the engine's site.
+// State: the circle constants, written once, at load; commandMutex, the command's lock,
+// under which the engine's site is written. The routines are pure over their arguments
+// but for configureSite and predictionSite, which write the engine's site.
 
 #include <math.h>
+#include <pthread.h>
 
 #include "angleUnits.h"
 #include "bmoon.h"
@@ -51,14 +53,42 @@ const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
 const double degreesPerHalfTurn = 180;
 const double degreesToZenith = 90;
 
+using angleUnits::degreesToRadians;
 using angleUnits::hoursPerTurn;
 using angleUnits::hoursToRadians;
 using angleUnits::radiansToDegrees;
 using angleUnits::radiansToHours;
+using tolvarInternal::siteLatitude;
+using tolvarInternal::siteLongitude;
+
+// siteIsObservatory -- whether the engine's site record holds what
+// coordSysInit(siteLongitude, siteLatitude) leaves in it.
+bool siteIsObservatory()
+{
+    return coordLongLat.flag == (COORD_HOURANGLE | COORD_POLAR) && coordLongLat.stime == 0 &&
+           coordLongLat.a == degreesToRadians(siteLongitude) &&
+           coordLongLat.b == degreesToRadians(siteLatitude);
+}
 
 }  // namespace
 
 namespace tolvarInternal {
+
+pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
+
+// configureSite -- the engine's site set to the observatory; called with commandMutex
+// held.
+//
+// Given:    nothing.
+// Returns:  nothing.
+// Changes:  the engine's site (coordSysInit), only when it is not the observatory
+//           already: the planning commands read the site outside the lock, so it is
+//           written once, and again only after a caller of coordSysInit has moved it.
+void configureSite()
+{
+    if (!siteIsObservatory())
+        coordSysInit(siteLongitude, siteLatitude);
+}
 
 // computeStep -- one step of the prediction for a target record and a clock reading.
 //
@@ -102,12 +132,16 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
     s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
 }
 
-// predictionSite -- configure the engine's site as the command does.
+// predictionSite -- configure the engine's site as the command does, under the
+// command's lock, so that planning commands on any thread may call it.
 //
-// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat).
+// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat), if it
+//           is not the observatory already.
 void predictionSite()
 {
-    coordSysInit(siteLongitude, siteLatitude);
+    pthread_mutex_lock(&commandMutex);
+    configureSite();
+    pthread_mutex_unlock(&commandMutex);
 }
 
 // foldHours -- a UT or LST in hours brought into 0 to 24, both ends included.

@@ -6,6 +6,8 @@
 #ifndef TOLVAR_PREDICTION_H
 #define TOLVAR_PREDICTION_H
 
+#include <pthread.h>
+
 #include "coord.h"
 #include "otime.h"
 
@@ -14,6 +16,11 @@ namespace tolvarInternal {
 // The observatory.
 inline constexpr double siteLongitude = 111.5960278;  // degrees west of Greenwich
 inline constexpr double siteLatitude = 31.9566389;    // degrees north
+
+// The command's lock: every call of the command runs under it, and every write of the
+// engine's site by the library is made under it.
+extern pthread_mutex_t commandMutex;
+void configureSite();
 
 double foldHours(double hours);
 

@@ -13,7 +13,9 @@
 // State: the command's working values, target record and text buffers, process-wide and
 // zero at load, which keep the values of the last step of the last call. Every call runs
 // under commandMutex, so calls from interpreters on different threads take turns and a
-// table never mixes two calls.
+// table never mixes two calls. The engine's site is set under commandMutex too, by the
+// command and, for the planning commands, by predictionSite (prediction.cpp), and only
+// when it is not the observatory already. Reading an argument keeps no state.
 
 #include <ctype.h>
 #include <float.h>
@@ -27,6 +29,7 @@
 #include "angleUnits.h"
 #include "coord.h"
 #include "hmsutils.h"
+#include "hmsutilsInternal.h"
 #include "otime.h"
 #include "radians.h"
 #include "tolvar.h"
@@ -76,11 +79,6 @@ COORD appPos;           // the target, rebuilt at every call
 char dataline[datalineSize];  // the line being formatted
 char buffer[timeTextSize];    // xhm's result
 
-// Set by xErrFunc when hmsvalue leaves more than white space after the number.
-bool leftoverFound;
-
-pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
-
 using angleUnits::degreesToRadians;
 using angleUnits::hoursToRadians;
 
@@ -100,28 +98,6 @@ bool holdsDigit(const char* text)
         if (*text >= '0' && *text <= '9')
             return true;
     return false;
-}
-
-// xErrFunc -- error routine handed to hmsvalue.
-//
-// Given:    value     the number read; leftover  the text after it.
-// Returns:  value, unchanged.
-// Changes:  sets leftoverFound when leftover is more than white space.
-double xErrFunc(double value, const char* leftover)
-{
-    if (!isBlankText(leftover))
-        leftoverFound = true;
-    return value;
-}
-
-// decodeHMS -- one argument of the command as a sexagesimal number.
-//
-// Given:    string  the argument's text.
-// Returns:  its value (hours or degrees).
-// Changes:  leftoverFound (through xErrFunc).
-double decodeHMS(const char* string)
-{
-    return hmsvalue(string, xErrFunc);
 }
 
 // xhm -- a time in hours as "[sign]H:MM", rounded to the nearest minute.
@@ -245,7 +221,7 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
     stepSize = values[2];
     ra = values[3];
     dec = values[4];
-    coordSysInit(siteLongitude, siteLatitude);
+    configureSite();
     coordSetRaDec(&appPos, hoursToRadians(ra), degreesToRadians(dec), getSTrads());
     if (stepSize <= 0) {
         Tcl_AppendResult(interp, "Invalid step size", static_cast<char*>(NULL));
@@ -344,14 +320,15 @@ bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, doub
 //           after the fields that hmsvalue reads; notFinite for a field beyond single
 //           precision (such as 1e39), whose value is infinite, or fields adding up to
 //           not-a-number.
-// Changes:  *pValue on ok only; leftoverFound.
+// Changes:  *pValue on ok only. Keeps nothing between calls: the planning commands read
+//           their arguments on any thread, outside the command's lock.
 ArgumentCheck readArgument(const char* text, double* pValue)
 {
-    leftoverFound = false;
-    const double value = decodeHMS(text);
-    // hmsvalue reads blanks and a lone sign as 0 without calling its error routine: a
-    // text it read whole holds a number if it holds a digit.
-    if (leftoverFound || (value == 0 && !holdsDigit(text)))
+    const hmsutilsInternal::SexagesimalReading reading = hmsutilsInternal::readSexagesimal(text);
+    const double value = reading.value;
+    // hmsvalue reads blanks and a lone sign as 0 and leaves nothing over: a text it
+    // read whole holds a number if it holds a digit.
+    if (!isBlankText(reading.leftover) || (value == 0 && !holdsDigit(text)))
         return ArgumentCheck::malformed;
     if (!isfinite(value))
         return ArgumentCheck::notFinite;
@@ -389,7 +366,7 @@ SpanCheck countLines(double start, double end, double step, long* pCount)
 void predictionTarget(double raHours, double decDegrees)
 {
     pthread_mutex_lock(&commandMutex);
-    coordSysInit(siteLongitude, siteLatitude);
+    configureSite();
     coordSetRaDec(&appPos, hoursToRadians(raHours), degreesToRadians(decDegrees),
                   getSTrads());
     pthread_mutex_unlock(&commandMutex);

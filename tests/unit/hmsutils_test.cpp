@@ -2,6 +2,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "hmsutils.h"
+#include "hmsutilsInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,37 @@ TEST(HmsValue, NullErrorRoutineReturnsValue) {
     EXPECT_EQ(hmsvalue("12:30abc", nullptr), 12.5);
     EXPECT_EQ(hmsvalue("abc", nullptr), 0.0);
     EXPECT_EQ(hmsvalue("1:2:3:4", nullptr), 1.0341666666666667);
+}
+
+// The reader under hmsvalue gives hmsvalue's value to the bit and, as its leftover,
+// the very text hmsvalue hands its error routine ("" where the routine is not called).
+TEST(HmsValue, ReaderGivesValueAndLeftover) {
+    static const char* seen;  // what the error routine was handed; it keeps no value
+    auto seeLeftover = [](double value, const char* leftover) {
+        seen = leftover;
+        return value;
+    };
+    const char* const texts[] = {
+        "12:30:45", "-5:23:28", "  +5 15", "-", "", "   ", "12:30abc", "1:2:3:4",
+        "abc",      "5x",       "12 :30",  "12:", "1e39", "-1e39", "0.1:0.2:0.3 ",
+        "-0",       "1e-46",    "3.4028235e38", "12\t", ".5e",
+    };
+    for (const char* text : texts) {
+        seen = "";
+        const double value = hmsvalue(text, seeLeftover);
+        const hmsutilsInternal::SexagesimalReading r = hmsutilsInternal::readSexagesimal(text);
+        uint64_t valueBits, readBits;
+        std::memcpy(&valueBits, &value, sizeof value);
+        std::memcpy(&readBits, &r.value, sizeof r.value);
+        EXPECT_EQ(readBits, valueBits) << '"' << text << '"';
+        if (*seen != '\0')
+            EXPECT_EQ(r.leftover, seen) << '"' << text << '"';
+        else
+            EXPECT_STREQ(r.leftover, "") << '"' << text << '"';
+    }
+    const hmsutilsInternal::SexagesimalReading none = hmsutilsInternal::readSexagesimal(nullptr);
+    EXPECT_EQ(none.value, 0.0);
+    EXPECT_STREQ(none.leftover, "");
 }
 
 // Each field is held in single precision, then combined in double precision; fields

@@ -1,0 +1,1 @@
+if {[catch {package require Thread}]} {exit 1}
