@@ -7,8 +7,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
 #include <math.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -159,49 +164,208 @@ bool fileError(Tcl_Interp* interp, Tcl_Obj* path, int error)
     return false;
 }
 
-// writeReplacing -- a file's new contents, written beside it first and renamed over it,
-// so that readers see the old file or the whole new one, never a part.
-bool writeReplacing(Tcl_Interp* interp, Tcl_Obj* path, const std::string& bytes)
+// The directory part of a native path, for the temporary beside it and for a relative
+// link's target: "." for a bare name, "/" for a name at the root.
+std::string directoryOf(const std::string& name)
 {
-    static std::atomic<unsigned> serial{0};
-    const char* native = static_cast<const char*>(Tcl_FSGetNativePath(path));
-    if (native == nullptr)
-        return fileError(interp, path, ENOENT);
-    const std::string target = native;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// A symbolic link's contents; false with errno set when it cannot be read.
+bool readLink(const std::string& name, std::string* pTarget)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = readlink(name.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (static_cast<size_t>(n) < buffer.size()) {
+            pTarget->assign(buffer.data(), static_cast<size_t>(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
     }
-    if (fd < 0)
-        return fileError(interp, path, errno);
-    struct stat existing;
-    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        fchmod(fd, existing.st_mode & 07777);  // the file keeps its permissions
+}
+
+// Whether a directory belongs to the kernel's process file system, whose links
+// (/proc/self/fd/1, behind /dev/stdout) name open files rather than paths.
+bool onProcFs(const std::string& directory)
+{
+    struct statfs fs;
+    return statfs(directory.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// Where -file goes, once symbolic links are followed.
+struct Destination {
+    enum Way { create, replace, inPlace } way;
+    std::string name;  // native path to open or to rename over
+    struct stat old;   // the file replaced (replace only)
+};
+
+// findDestination -- how to write a native path: a new file created by rename where
+// nothing is (also a dangling link's target), a regular file with one link replaced by
+// rename, anything else but a directory written in place. Links are followed one by
+// one, a relative one from its own directory; a link of /proc is opened as it stands.
+// Returns 0, or the errno that stops the write (EISDIR, ELOOP, EACCES, ...).
+int findDestination(const std::string& native, Destination* pDestination)
+{
+    constexpr int maxLinks = 40;  // as the kernel allows in one lookup
+    Destination& d = *pDestination;
+    d.name = native;
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (lstat(d.name.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            d.way = Destination::create;  // a missing directory fails when it is created
+            return 0;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            const std::string directory = directoryOf(d.name);
+            if (onProcFs(directory)) {
+                if (stat(d.name.c_str(), &st) != 0)
+                    return errno;
+                d.way = Destination::inPlace;
+                return S_ISDIR(st.st_mode) ? EISDIR : 0;
+            }
+            std::string target;
+            if (links == maxLinks)
+                return ELOOP;
+            if (!readLink(d.name, &target))
+                return errno;
+            d.name = target[0] == '/' ? target : directory + "/" + target;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+            // The caller must be allowed to write the file itself, not just its directory.
+            if (faccessat(AT_FDCWD, d.name.c_str(), W_OK, AT_EACCESS) != 0)
+                return errno;
+            d.way = Destination::replace;
+            d.old = st;
+            return 0;
+        }
+        d.way = Destination::inPlace;
+        return 0;
+    }
+}
+
+// writeAll -- all of bytes to fd, retrying short writes. Returns 0 or errno (a reader
+// gone from a pipe is EPIPE: Tcl ignores SIGPIPE).
+int writeAll(int fd, const std::string& bytes)
+{
     size_t written = 0;
-    int error = 0;
     while (written < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
         written += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// A temporary name beside a file, within the file system's limit on one name's length:
+// the base name is cut and a hash of the whole of it added when it would not fit.
+std::string temporaryName(const std::string& name, unsigned serial)
+{
+    const size_t slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::string suffix = ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial);
+    if (base.size() + suffix.size() > NAME_MAX) {
+        uint32_t hash = 2166136261u;  // FNV-1a, 32 bits
+        for (unsigned char c : base)
+            hash = (hash ^ c) * 16777619u;
+        char hex[10];
+        snprintf(hex, sizeof hex, "-%08x", hash);
+        base.resize(NAME_MAX - suffix.size() - (sizeof hex - 1));
+        base += hex;
+    }
+    return directory + base + suffix;
+}
+
+// writeInPlace -- bytes into an existing file, device or FIFO through open and write, as
+// the shell's redirection writes them; a FIFO waits for its reader. Returns 0 or errno.
+int writeInPlace(const std::string& name, const std::string& bytes)
+{
+    const int fd = open(name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, bytes);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+// writeByRename -- bytes into a new file beside the destination, renamed over it once
+// whole; a replaced file's owner, group and mode are put on the new one before.
+// Returns 0 or errno, the temporary removed.
+int writeByRename(const Destination& destination, const std::string& bytes)
+{
+    static std::atomic<unsigned> serial{0};
+    const bool replacing = destination.way == Destination::replace;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(destination.name, serial++);
+        // Private until its mode is set: a replaced file's readers may be fewer.
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, bytes);
+    if (error == 0 && replacing) {
+        const struct stat& old = destination.old;
+        // Owner and group first, since a change of owner clears the set-id bits. Giving the
+        // file to another user takes privilege, giving it a group membership of the group:
+        // what cannot be kept is the caller's, as in any file the caller creates.
+        const bool kept = fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                          fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+        static_cast<void>(kept);
+        if (fchmod(fd, old.st_mode & 07777) != 0)
+            error = errno;
     }
     if (close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
+    if (error == 0 && rename(temporary.c_str(), destination.name.c_str()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         unlink(temporary.c_str());
-        return fileError(interp, path, error);
+    return error;
+}
+
+// writeReplacing -- a file's new contents. A new file, or a regular file with one link,
+// is written beside it first and renamed over it, so that readers see the old file or
+// the whole new one, never a part; a replaced file keeps its mode and, where the caller
+// may set them, its owner and group. A link is followed and stays a link. A device, a
+// FIFO or a file with several links is opened and written in place, and so is a file
+// that the caller may write but not replace (its directory closed to the caller, or
+// sticky and the file another user's). The caller must be allowed to write the file
+// itself, as open would require; a directory is an error.
+// Returns false with the error in interp's result, the file as it was (but for a file
+// written in place, which may be cut short).
+bool writeReplacing(Tcl_Interp* interp, Tcl_Obj* path, const std::string& bytes)
+{
+    const char* native = static_cast<const char*>(Tcl_FSGetNativePath(path));
+    if (native == nullptr)
+        return fileError(interp, path, ENOENT);
+    Destination destination;
+    int error = findDestination(native, &destination);
+    if (error == 0 && destination.way == Destination::inPlace)
+        error = writeInPlace(destination.name, bytes);
+    else if (error == 0) {
+        error = writeByRename(destination, bytes);
+        if (destination.way == Destination::replace && (error == EACCES || error == EPERM))
+            error = writeInPlace(destination.name, bytes);
     }
-    return true;
+    return error == 0 || fileError(interp, path, error);
 }
 
 // drawWords -- the chart that the words of either command ask for.
