@@ -4,7 +4,10 @@
 # directories of GNUInstallDirs:
 #   LIBDIR/libtolvar_linux.so.2.1   the library, where the dynamic linker and ldconfig
 #   LIBDIR/libtolvar_linux.so       look, and its link for linkers (-ltolvar_linux)
-#   LIBDIR/pkgconfig/tolvar.pc      compiler and linker flags for C programs
+#   LIBDIR/pkgconfig/tolvar.pc      compiler and linker flags for C programs of the C
+#                                   routines (no Tcl)
+#   LIBDIR/pkgconfig/tolvar-tcl.pc  the same with Tcl's, for programs that include
+#                                   tolvar.h (the command, the shell main)
 #   lib/tcltk/tolvar2.1/pkgIndex.tcl  the Tcl package, which loads the library above
 #                                   ("package require tolvar" finds it when
 #                                   PREFIX/lib/tcltk is on auto_path, as it is for /usr
@@ -27,12 +30,15 @@ file(WRITE ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl
 install(FILES ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl DESTINATION ${TOLVAR_PKG_DIR})
 
 # tolvar.pc names its directories relative to its own place (pkg-config's pcfiledir),
-# for the same reason. tolvar.h includes tcl.h, and a program that embeds the shell
-# links Tcl: the Tcl flags come with it, after the library's.
+# for the same reason. The C routines need nothing of Tcl, and tolvar.pc gives none of
+# its flags. tolvar.h includes tcl.h, and a program that embeds the shell links Tcl:
+# tolvar-tcl.pc requires tolvar and Tcl, in that order, so that Tcl's flags come after
+# the library's.
 file(RELATIVE_PATH tolvar_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" tolvar_pc_to_prefix "${tolvar_pc_to_prefix}")
 configure_file(cmake/tolvar.pc.in ${CMAKE_BINARY_DIR}/install/tolvar.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/install/tolvar.pc
+configure_file(cmake/tolvar-tcl.pc.in ${CMAKE_BINARY_DIR}/install/tolvar-tcl.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/tolvar.pc ${CMAKE_BINARY_DIR}/install/tolvar-tcl.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # "make demo": the next eight hours of a well-known star, from now, with a header.

@@ -8,10 +8,10 @@
 # doc/night.svg and converts it to doc/night.png with rsvg-convert (Debian's
 # librsvg2-bin), the picture the README shows.
 
-configure_file(src/tolvarPlan.tcl ${CMAKE_BINARY_DIR}/tolvar-plan COPYONLY
+configure_file(tools/tolvarPlan.tcl ${CMAKE_BINARY_DIR}/tolvar-plan COPYONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                    WORLD_READ WORLD_EXECUTE)
-install(PROGRAMS src/tolvarPlan.tcl DESTINATION bin RENAME tolvar-plan)
+install(PROGRAMS tools/tolvarPlan.tcl DESTINATION bin RENAME tolvar-plan)
 install(FILES doc/tolvar-plan.1 DESTINATION share/man/man1)
 
 find_program(RSVG_CONVERT rsvg-convert)

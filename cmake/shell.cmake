@@ -9,7 +9,7 @@
 
 file(RELATIVE_PATH tolvar_bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
 
-add_executable(tolvarsh src/tolvarsh.cpp)
+add_executable(tolvarsh tools/tolvarsh.cpp)
 target_link_libraries(tolvarsh PRIVATE tolvar ${TCL_LIBRARY})
 target_compile_options(tolvarsh PRIVATE ${TOLVAR_WARN_FLAGS} -fno-exceptions -fno-rtti)
 # No C++ runtime is used; do not record one.

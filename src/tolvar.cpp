@@ -1,5 +1,7 @@
-// tolvar.cpp -- the observing prediction command "tolvar start end step ra dec", its
-// working state, and the circle constants that every module of the library reads.
+// tolvar.cpp -- the observing prediction command "tolvar start end step ra dec" and its
+// working state: the part of the module tolvar that faces Tcl. The per-step computation,
+// the site and the circle constants are its Tcl-free part, prediction.cpp; the
+// fixed-point text of its fields is fixedText.cpp.
 //
 // For one target and a span of look-ahead times (hours from now) the command returns one
 // fixed-format line per step: look-ahead, UT, LST and hour angle, the target's airmass,
@@ -8,74 +10,36 @@
 // its illuminated fraction. The clock is read anew at every step, so "now" is the moment
 // the step is computed.
 //
-// State: the circle constants (written once, at load); the command's working values,
-// target record and text buffers, process-wide and zero at load, which keep the values of
-// the last step of the last call. Every call runs under commandMutex, so calls from
-// interpreters on different threads take turns and a table never mixes two calls. The
-// engine's site is set under commandMutex too, by the command and, for the planning
-// commands, by predictionSite, and only when it is not the observatory already.
-// Reading an argument keeps no state.
+// State: the command's working values, target record and text buffers, process-wide and
+// zero at load, which keep the values of the last step of the last call. Every call runs
+// under commandMutex, so calls from interpreters on different threads take turns and a
+// table never mixes two calls. The engine's site is set under commandMutex too, by the
+// command and, for the planning commands, by predictionSite (prediction.cpp), and only
+// when it is not the observatory already. Reading an argument keeps no state.
 
 #include <ctype.h>
 #include <float.h>
 #include <math.h>
 #include <pthread.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
 #include <string_view>
 
 #include "angleUnits.h"
-#include "bmoon.h"
 #include "coord.h"
 #include "hmsutils.h"
 #include "hmsutilsInternal.h"
-#include "moon.h"
 #include "otime.h"
 #include "radians.h"
 #include "tolvar.h"
 #include "tolvarInternal.h"
 
-// The circle constants: the doubles nearest to 2 pi, pi and pi/2, and the ratio of
-// sidereal to mean solar time.
-extern "C" {
-extern TOLVAR_API const RADIANS twoPi = 6.283185307179586;
-extern TOLVAR_API const RADIANS pi = 3.141592653589793;
-extern TOLVAR_API const RADIANS piOverTwo = 1.5707963267948966;
-extern TOLVAR_API const double meanSiderealRate = 1.00273790935;
-}
-
-// taskLock -- bracket for a record copy; the library runs on one thread per call.
-//
-// Given: nothing.  Returns: nothing.  Changes: nothing.
-extern "C" TOLVAR_API void taskLock(void) {}
-
-// taskUnlock -- the matching end of taskLock; does nothing.
-//
-// Given: nothing.  Returns: nothing.  Changes: nothing.
-extern "C" TOLVAR_API void taskUnlock(void) {}
-
 using namespace tolvarInternal;
 
 namespace {
 
-// --- The fixed numbers of the prediction -------------------------------------------
-
-const double siteLongitude = 111.5960278;  // degrees west of Greenwich
-const double siteLatitude = 31.9566389;    // degrees north
-const double extinction = 0.132;           // V magnitudes per airmass
-const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per square arcsec
-// Surface brightness B in nanolamberts against V magnitudes per square arc second,
-// B = 34.08 exp(20.7233 - 0.92104 V), the relation the sky model rests on; 24.2520107 is
-// 20.7233 + ln 34.08.
-const double magnitudeZeroPoint = 24.2520107;
-const double magnitudeScale = 0.92104;
-const double markAirmass = 2.15;       // lines at or above this airmass are marked "yes"
-const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
-const double degreesPerHalfTurn = 180;
-const double degreesToZenith = 90;
+// --- The fixed numbers of the command's text ---------------------------------------
 
 // hmsprint counts whole hours in 32 bits; beyond this, xhm prints them itself.
 const double hmsprintLimit = 2e9;
@@ -89,15 +53,6 @@ const size_t datalineSize = 4 * timeTextSize + 64;
 // for look-ahead, UT, LST, HA, airmass, zenith distance, azimuth, mark, sky brightness,
 // Moon elevation and fraction; formatLine writes the same characters field by field.
 const int timeWidth = 6;
-
-// formatFixed works exactly in integers up to this many decimals; beyond, and for
-// values whose scaled magnitude passes 64 bits, printf itself writes the text.
-const int exactPrecisionLimit = 9;
-const uint64_t powersOfTen[exactPrecisionLimit + 1] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-
-// A number of formatFixed's own: a sign, the 20 digits of a 64-bit count and the point.
-const size_t exactTextSize = 1 + 20 + 1;
 
 // The command's words after its name, as its messages call them.
 const char* const argumentNames[] = {"start", "end", "step", "ra", "dec"};
@@ -124,14 +79,8 @@ COORD appPos;           // the target, rebuilt at every call
 char dataline[datalineSize];  // the line being formatted
 char buffer[timeTextSize];    // xhm's result
 
-pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
-
-using angleUnits::degreesPerTurn;
 using angleUnits::degreesToRadians;
-using angleUnits::hoursPerTurn;
 using angleUnits::hoursToRadians;
-using angleUnits::radiansToDegrees;
-using angleUnits::radiansToHours;
 
 // isBlankText -- true when text holds nothing but white space (or nothing at all).
 bool isBlankText(const char* text)
@@ -149,29 +98,6 @@ bool holdsDigit(const char* text)
         if (*text >= '0' && *text <= '9')
             return true;
     return false;
-}
-
-// siteIsObservatory -- whether the engine's site record holds what
-// coordSysInit(siteLongitude, siteLatitude) leaves in it.
-bool siteIsObservatory()
-{
-    return coordLongLat.flag == (COORD_HOURANGLE | COORD_POLAR) && coordLongLat.stime == 0 &&
-           coordLongLat.a == degreesToRadians(siteLongitude) &&
-           coordLongLat.b == degreesToRadians(siteLatitude);
-}
-
-// configureSite -- the engine's site set to the observatory; called with commandMutex
-// held.
-//
-// Given:    nothing.
-// Returns:  nothing.
-// Changes:  the engine's site (coordSysInit), only when it is not the observatory
-//           already: the planning commands read the site outside the lock, so it is
-//           written once, and again only after a caller of coordSysInit has moved it.
-void configureSite()
-{
-    if (!siteIsObservatory())
-        coordSysInit(siteLongitude, siteLatitude);
 }
 
 // xhm -- a time in hours as "[sign]H:MM", rounded to the nearest minute.
@@ -221,27 +147,6 @@ void computeData(double lookAhead)
     moonPhasePrcnt = step.moonPhasePrcnt;
     moonLevel = step.moonLevel;
     skyBright = step.skyBright;
-}
-
-// LineWriter -- the free part of a text buffer being filled from the front.
-struct LineWriter {
-    char* next;        // where the next character goes
-    const char* last;  // the place of the terminating zero: nothing is written past it
-};
-
-// putAligned -- text of a known length right-aligned in a field, as "%*s" writes it.
-//
-// Given:    w  the writer; text, length  the characters; width  the least field width
-//           (0: the text as it is).
-// Returns:  nothing.
-// Changes:  w's buffer and position, the text cut at the buffer's end and terminated.
-void putAligned(LineWriter& w, const char* text, size_t length, size_t width)
-{
-    for (size_t pad = length; pad < width && w.next < w.last; ++pad)
-        *w.next++ = ' ';
-    for (size_t i = 0; i < length && w.next < w.last; ++i)
-        *w.next++ = text[i];
-    *w.next = '\0';
 }
 
 // putText -- text as it is (the separators and the mark, whose lengths are known where
@@ -298,51 +203,6 @@ size_t formatLine()
     return static_cast<size_t>(w.next - dataline);
 }
 
-// scaledMagnitude -- |value| x 10^precision rounded to a whole number exactly, as printf
-// rounds the value's exact binary expansion: to nearest, an exact half to even.
-//
-// Given:    value  a double; precision  0 to exactPrecisionLimit.
-// Returns:  true with the count in *pScaled; false for an infinity, a not-a-number, or
-//           a count of 2^64 or more, which it leaves to printf.
-// Changes:  *pScaled on true only.
-bool scaledMagnitude(double value, int precision, uint64_t* pScaled)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    const int biasedExponent = static_cast<int>(bits >> 52) & 0x7ff;
-    uint64_t significand = bits & ((uint64_t{1} << 52) - 1);
-    if (biasedExponent == 0x7ff)
-        return false;
-    // |value| = significand x 2^exponent, the significand below 2^53.
-    int exponent = -1074;
-    if (biasedExponent != 0) {
-        significand |= uint64_t{1} << 52;
-        exponent = biasedExponent - 1075;
-    }
-    // Below 2^53 x 10^9 < 2^83: the product is exact.
-    const unsigned __int128 product =
-        static_cast<unsigned __int128>(significand) * powersOfTen[precision];
-    if (exponent >= 0) {
-        if (exponent >= 64 || (product >> (64 - exponent)) != 0)
-            return false;
-        *pScaled = static_cast<uint64_t>(product << exponent);
-        return true;
-    }
-    const int shift = -exponent;
-    if (shift >= 128) {  // the product is far below half a unit
-        *pScaled = 0;
-        return true;
-    }
-    const unsigned __int128 whole = product >> shift;
-    const unsigned __int128 rest = product - (whole << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (whole >= UINT64_MAX)
-        return false;
-    const bool up = rest > half || (rest == half && (whole & 1) != 0);
-    *pScaled = static_cast<uint64_t>(whole) + (up ? 1 : 0);
-    return true;
-}
-
 // runCommand -- the command's work, with commandMutex held.
 //
 // Given/Returns/Changes: as tolvar below.
@@ -390,60 +250,6 @@ int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
 }  // namespace
 
 namespace tolvarInternal {
-
-// computeStep -- one step of the prediction for a target record and a clock reading.
-//
-// Given:    pTarget  the target, as coordSetRaDec left it or as the previous step left
-//           it; now  the clock reading of "now"; lookAhead  hours from now. The site
-//           must be configured.
-// Returned: *pStep  every value of the step's line and what they rest on.
-// Returns:  nothing.
-// Changes:  *pTarget is brought back to right ascension, given the step's sidereal
-//           time and left converted (hour-angle or horizon frame); a caller that wants
-//           the command's bits passes the same record from step to step.
-void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
-                 PredictionStep* pStep)
-{
-    PredictionStep& s = *pStep;
-    s.utime = radiansToHours(now.utRads) + lookAhead;
-    s.stime = radiansToHours(now.stRads) + meanSiderealRate * lookAhead;
-    s.mjd = now.mjd + lookAhead / hoursPerTurn;
-    s.utime = foldHours(s.utime);
-    s.stime = foldHours(s.stime);
-
-    // The last step left the target in another frame; a new sidereal time may only be
-    // attached in right ascension.
-    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_POLAR)) != (COORD_RIGHTA | COORD_POLAR))
-        coordConv(pTarget, COORD_RIGHTA | COORD_POLAR);
-    coordSetTime(pTarget, hoursToRadians(s.stime));
-    s.ha = radiansToHours(coordHa(pTarget));
-    s.airmass = coordAirmass(pTarget);
-    s.zenDist = degreesToZenith - radiansToDegrees(coordAlt(pTarget));
-    s.azimuth = radiansToDegrees(coordAz(pTarget));
-
-    moonTopoCoord(s.mjd, coordTime(pTarget), &s.moon);
-    s.moonTopocentric = s.moon;
-    s.skyLevel = bmoonSky(darkSkyZenith, extinction, s.zenDist);
-    s.moonElev = radiansToDegrees(coordAlt(&s.moon));
-
-    // The fraction is shown at every step, the Moon up or down.
-    s.alpha = radiansToDegrees(moonPhase(s.mjd));
-    s.moonPhasePrcnt = 1 - fabs(s.alpha / degreesPerHalfTurn);
-    s.moonLevel = moonlightLevel(pTarget, &s.moon, s.alpha, s.moonElev, s.zenDist);
-    s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
-}
-
-// predictionSite -- configure the engine's site as the command does, under the
-// command's lock, so that planning commands on any thread may call it.
-//
-// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat), if it
-//           is not the observatory already.
-void predictionSite()
-{
-    pthread_mutex_lock(&commandMutex);
-    configureSite();
-    pthread_mutex_unlock(&commandMutex);
-}
 
 // checkArguments -- the five arguments of the command, all checked before any is used.
 //
@@ -549,140 +355,6 @@ SpanCheck countLines(double start, double end, double step, long* pCount)
     }
     *pCount = count;
     return SpanCheck::ok;
-}
-
-// foldHours -- a UT or LST in hours brought into 0 to 24, both ends included.
-//
-// Given:    hours  any value.
-// Returns:  what adding 24 while below 0, then subtracting 24 while above 24, gives: a
-//           negative value ends in (0, 24] (a multiple of 24 at exactly 0), one above
-//           24 in (0, 24] (a multiple of 24 at exactly 24); 0 to 24 and not-a-number
-//           come back unchanged. In one step whatever the size: fmod is exact, and so
-//           is each addition of the loops until the last one, which is the only one that
-//           rounds and is made here too.
-// Changes:  nothing.
-double foldHours(double hours)
-{
-    if (hours < 0) {
-        const double rest = fmod(hours, hoursPerTurn);  // in (-24, 0]
-        return rest == 0 ? 0.0 : rest + hoursPerTurn;
-    }
-    if (hours > hoursPerTurn) {
-        const double rest = fmod(hours, hoursPerTurn);  // in [0, 24)
-        return rest == 0 ? hoursPerTurn : rest;
-    }
-    return hours;
-}
-
-// moonlightLevel -- the moonlight scattered towards the target, if the Moon counts.
-//
-// Given:    pTarget, pMoon  the target and the Moon at the same sidereal time; alpha
-//           the Moon's phase angle, degrees; moonElev  its elevation, degrees; zenDist
-//           the target's zenith distance, degrees.
-// Returns:  nanolamberts: 0 with the Moon at or below -6 degrees, else the model's
-//           moonlight, finite even for a target at the Moon's own place.
-// Changes:  with the Moon up, both records are left as unit vectors in the hour-angle
-//           frame.
-double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
-                      double zenDist)
-{
-    if (!(moonElev > moonCountsAbove))
-        return 0;
-    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
-    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
-        coordConv(pTarget, unitHourAngle);
-    if ((pMoon->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
-        coordConv(pMoon, unitHourAngle);
-    const double rho = radiansToDegrees(coordSeparation(pTarget, pMoon));
-    const double moonZen = degreesToZenith - moonElev;
-    return bmoonBright(alpha, rho, extinction, moonZen, zenDist);
-}
-
-// airmassMark -- the line's mark for a high airmass.
-//
-// Given:    value  an airmass.
-// Returns:  "yes" at 2.15 or more (and for a value that is not a number), else "no ",
-//           whose blank keeps both marks three characters wide.
-// Changes:  nothing.
-const char* airmassMark(double value)
-{
-    return value < markAirmass ? "no " : "yes";
-}
-
-// skyMagnitude -- a sky brightness in nanolamberts as V magnitudes per square arcsec.
-//
-// Given:    skyLevel  dark sky, nanolamberts (> 0); moonLevel  moonlight (>= 0).
-// Returns:  (24.2520107 - ln(skyLevel + moonLevel)) / 0.92104.
-// Changes:  nothing.
-double skyMagnitude(double skyLevel, double moonLevel)
-{
-    return (magnitudeZeroPoint - log(skyLevel + moonLevel)) / magnitudeScale;
-}
-
-// darkSkyLevel -- the moonless sky at a zenith distance, as a step takes it.
-//
-// Given:    zenDist  degrees.
-// Returns:  nanolamberts: bmoonSky with the command's zenith level and extinction.
-// Changes:  nothing.
-double darkSkyLevel(double zenDist)
-{
-    return bmoonSky(darkSkyZenith, extinction, zenDist);
-}
-
-// moonlightAtSeparation -- moonlightLevel for a separation already known, for callers
-// that hold directions as plain vectors.
-//
-// Given:    alpha  the Moon's phase angle, degrees; rho  the target's angle from the
-//           Moon, degrees; moonElev  the Moon's elevation, degrees; zenDist  the
-//           target's zenith distance, degrees.
-// Returns:  nanolamberts: 0 with the Moon at or below -6 degrees, else the model's
-//           moonlight with the command's extinction.
-// Changes:  nothing.
-double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist)
-{
-    if (!(moonElev > moonCountsAbove))
-        return 0;
-    return bmoonBright(alpha, rho, extinction, degreesToZenith - moonElev, zenDist);
-}
-
-// formatFixed -- a double as printf's "%W.Pf" writes it.
-//
-// Given:    out, size  the caller's buffer, size at least 1 (fixedTextSize holds any
-//           double at the precisions of the line); value  any double; width  the least
-//           field width; precision  digits after the point, 0 to 17.
-// Returns:  the length of the text in out: the value in fixed notation rounded to
-//           nearest (an exact half to even, as printf rounds in the default mode), "-"
-//           for a negative value or negative zero, "inf" or "nan" with their sign,
-//           right-aligned in width.
-// Changes:  out, zero-terminated; the text is cut at size - 1 characters.
-size_t formatFixed(char* out, size_t size, double value, int width, int precision)
-{
-    uint64_t scaled;
-    if (width < 0 || precision < 0 || precision > exactPrecisionLimit ||
-        !scaledMagnitude(value, precision, &scaled)) {
-        const int length = snprintf(out, size, "%*.*f", width, precision, value);
-        return length < 0 ? 0 : std::min(static_cast<size_t>(length), size - 1);
-    }
-    // The digits from the last one back: the decimals, the point, at least one whole
-    // digit, the sign.
-    char text[exactTextSize];
-    char* const end = text + sizeof text;
-    char* first = end;
-    for (int place = 0; place < precision; ++place) {
-        *--first = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
-    }
-    if (precision > 0)
-        *--first = '.';
-    do {
-        *--first = static_cast<char>('0' + scaled % 10);
-        scaled /= 10;
-    } while (scaled != 0);
-    if (signbit(value))
-        *--first = '-';
-    LineWriter w = {out, out + size - 1};
-    putAligned(w, first, static_cast<size_t>(end - first), static_cast<size_t>(width));
-    return static_cast<size_t>(w.next - out);
 }
 
 // predictionTarget -- set the site and the target as a call of the command does, for

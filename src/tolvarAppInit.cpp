@@ -6,7 +6,7 @@
 #include "tolvar.h"
 #include "chartCommands.h"
 #include "observeCommands.h"
-#include "planTcl.h"
+#include "options.h"
 #include "tolvarInternal.h"
 
 // tolvarAppInit -- register the command "tolvar" in the global namespace, and the

@@ -540,7 +540,7 @@ class Embedding(ShellCase):
 
     def test_pkg_config_link_line(self):
         self.check_shell(self.build(
-            '$CC $CFLAGS main.c $(pkg-config --cflags --libs tolvar) '
+            '$CC $CFLAGS main.c $(pkg-config --cflags --libs tolvar-tcl) '
             '-Wl,-rpath,$PREFIX/lib -o myshell'))
 
     def test_plain_link_line(self):

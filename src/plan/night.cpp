@@ -14,7 +14,7 @@
 #include "night.h"
 #include "nightSky.h"
 #include "otimeInternal.h"
-#include "tolvarInternal.h"
+#include "prediction.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "events.h"
 #include "nightSky.h"
 #include "otimeInternal.h"
-#include "tolvarInternal.h"
+#include "prediction.h"
 
 namespace {
 

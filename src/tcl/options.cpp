@@ -1,4 +1,4 @@
-// planTcl.cpp -- option parsing, value checks and dict building for the planning
+// options.cpp -- option parsing, value checks and dict building for the planning
 // commands.
 //
 // State: none.
@@ -14,8 +14,8 @@
 
 #include "angleUnits.h"
 #include "nightSky.h"
+#include "options.h"
 #include "otimeInternal.h"
-#include "planTcl.h"
 #include "precess.h"
 #include "tolvarInternal.h"
 

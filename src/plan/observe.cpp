@@ -27,7 +27,7 @@
 #include "observe.h"
 #include "observeNight.h"
 #include "precess.h"
-#include "tolvarInternal.h"
+#include "prediction.h"
 #include "twilight.h"
 
 namespace observeInternal {

@@ -16,10 +16,11 @@
 #include "chartText.h"
 #include "coord.h"
 #include "events.h"
+#include "fixedText.h"
 #include "night.h"
 #include "nightSky.h"
 #include "otimeInternal.h"
-#include "tolvarInternal.h"
+#include "prediction.h"
 #include "twilight.h"
 
 namespace chart {

@@ -4,7 +4,7 @@
 
 #include <math.h>
 
-#include "tolvarInternal.h"
+#include "prediction.h"
 #include "twilight.h"
 
 namespace {

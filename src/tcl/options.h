@@ -1,11 +1,11 @@
-// planTcl.h -- the pieces every planning command of the ::tolvar namespace shares:
+// options.h -- the pieces every planning command of the ::tolvar namespace shares:
 // options in Tcl's manner, instants, dates, epochs, angles and target lists read with
 // clear errors, dict building, and what a long command needs: checks for an
 // interpreter that asks it to stop, and memory that may be refused.
 //
 // Internal to the library; not installed.
-#ifndef TOLVAR_PLANTCL_H
-#define TOLVAR_PLANTCL_H
+#ifndef TOLVAR_OPTIONS_H
+#define TOLVAR_OPTIONS_H
 
 #include <tcl.h>
 
@@ -182,4 +182,4 @@ void registerNightCommands(Tcl_Interp* interp);
 
 }  // namespace planTcl
 
-#endif  // TOLVAR_PLANTCL_H
+#endif  // TOLVAR_OPTIONS_H

@@ -23,7 +23,7 @@
 #include "observe.h"
 #include "observeCommands.h"
 #include "observeNight.h"
-#include "planTcl.h"
+#include "options.h"
 #include "sunTrack.h"
 #include "tolvarInternal.h"
 

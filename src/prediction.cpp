@@ -1,0 +1,241 @@
+// prediction.cpp -- the Tcl-free part of the module tolvar: the circle constants that
+// every module of the library reads, the fixed numbers of the site and the sky model,
+// and one step of the prediction with the sky routines it rests on. The command
+// (tolvar.cpp), the planning layer and the chart call these; nothing here reaches Tcl.
+//
+// State: the circle constants, written once, at load; commandMutex, the command's lock,
+// under which the engine's site is written. The routines are pure over their arguments
+// but for configureSite and predictionSite, which write the engine's site.
+
+#include <math.h>
+#include <pthread.h>
+
+#include "angleUnits.h"
+#include "bmoon.h"
+#include "coord.h"
+#include "moon.h"
+#include "otime.h"
+#include "prediction.h"
+#include "radians.h"
+
+// The circle constants: the doubles nearest to 2 pi, pi and pi/2, and the ratio of
+// sidereal to mean solar time.
+extern "C" {
+extern TOLVAR_API const RADIANS twoPi = 6.283185307179586;
+extern TOLVAR_API const RADIANS pi = 3.141592653589793;
+extern TOLVAR_API const RADIANS piOverTwo = 1.5707963267948966;
+extern TOLVAR_API const double meanSiderealRate = 1.00273790935;
+}
+
+// taskLock -- bracket for a record copy; the library runs on one thread per call.
+//
+// Given: nothing.  Returns: nothing.  Changes: nothing.
+extern "C" TOLVAR_API void taskLock(void) {}
+
+// taskUnlock -- the matching end of taskLock; does nothing.
+//
+// Given: nothing.  Returns: nothing.  Changes: nothing.
+extern "C" TOLVAR_API void taskUnlock(void) {}
+
+namespace {
+
+// --- The fixed numbers of the prediction -------------------------------------------
+
+const double extinction = 0.132;           // V magnitudes per airmass
+const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per square arcsec
+// Surface brightness B in nanolamberts against V magnitudes per square arc second,
+// B = 34.08 exp(20.7233 - 0.92104 V), the relation the sky model rests on; 24.2520107 is
+// 20.7233 + ln 34.08.
+const double magnitudeZeroPoint = 24.2520107;
+const double magnitudeScale = 0.92104;
+const double markAirmass = 2.15;       // lines at or above this airmass are marked "yes"
+const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
+const double degreesPerHalfTurn = 180;
+const double degreesToZenith = 90;
+
+using angleUnits::degreesToRadians;
+using angleUnits::hoursPerTurn;
+using angleUnits::hoursToRadians;
+using angleUnits::radiansToDegrees;
+using angleUnits::radiansToHours;
+using tolvarInternal::siteLatitude;
+using tolvarInternal::siteLongitude;
+
+// siteIsObservatory -- whether the engine's site record holds what
+// coordSysInit(siteLongitude, siteLatitude) leaves in it.
+bool siteIsObservatory()
+{
+    return coordLongLat.flag == (COORD_HOURANGLE | COORD_POLAR) && coordLongLat.stime == 0 &&
+           coordLongLat.a == degreesToRadians(siteLongitude) &&
+           coordLongLat.b == degreesToRadians(siteLatitude);
+}
+
+}  // namespace
+
+namespace tolvarInternal {
+
+pthread_mutex_t commandMutex = PTHREAD_MUTEX_INITIALIZER;
+
+// configureSite -- the engine's site set to the observatory; called with commandMutex
+// held.
+//
+// Given:    nothing.
+// Returns:  nothing.
+// Changes:  the engine's site (coordSysInit), only when it is not the observatory
+//           already: the planning commands read the site outside the lock, so it is
+//           written once, and again only after a caller of coordSysInit has moved it.
+void configureSite()
+{
+    if (!siteIsObservatory())
+        coordSysInit(siteLongitude, siteLatitude);
+}
+
+// computeStep -- one step of the prediction for a target record and a clock reading.
+//
+// Given:    pTarget  the target, as coordSetRaDec left it or as the previous step left
+//           it; now  the clock reading of "now"; lookAhead  hours from now. The site
+//           must be configured.
+// Returned: *pStep  every value of the step's line and what they rest on.
+// Returns:  nothing.
+// Changes:  *pTarget is brought back to right ascension, given the step's sidereal
+//           time and left converted (hour-angle or horizon frame); a caller that wants
+//           the command's bits passes the same record from step to step.
+void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
+                 PredictionStep* pStep)
+{
+    PredictionStep& s = *pStep;
+    s.utime = radiansToHours(now.utRads) + lookAhead;
+    s.stime = radiansToHours(now.stRads) + meanSiderealRate * lookAhead;
+    s.mjd = now.mjd + lookAhead / hoursPerTurn;
+    s.utime = foldHours(s.utime);
+    s.stime = foldHours(s.stime);
+
+    // The last step left the target in another frame; a new sidereal time may only be
+    // attached in right ascension.
+    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_POLAR)) != (COORD_RIGHTA | COORD_POLAR))
+        coordConv(pTarget, COORD_RIGHTA | COORD_POLAR);
+    coordSetTime(pTarget, hoursToRadians(s.stime));
+    s.ha = radiansToHours(coordHa(pTarget));
+    s.airmass = coordAirmass(pTarget);
+    s.zenDist = degreesToZenith - radiansToDegrees(coordAlt(pTarget));
+    s.azimuth = radiansToDegrees(coordAz(pTarget));
+
+    moonTopoCoord(s.mjd, coordTime(pTarget), &s.moon);
+    s.moonTopocentric = s.moon;
+    s.skyLevel = bmoonSky(darkSkyZenith, extinction, s.zenDist);
+    s.moonElev = radiansToDegrees(coordAlt(&s.moon));
+
+    // The fraction is shown at every step, the Moon up or down.
+    s.alpha = radiansToDegrees(moonPhase(s.mjd));
+    s.moonPhasePrcnt = 1 - fabs(s.alpha / degreesPerHalfTurn);
+    s.moonLevel = moonlightLevel(pTarget, &s.moon, s.alpha, s.moonElev, s.zenDist);
+    s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
+}
+
+// predictionSite -- configure the engine's site as the command does, under the
+// command's lock, so that planning commands on any thread may call it.
+//
+// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat), if it
+//           is not the observatory already.
+void predictionSite()
+{
+    pthread_mutex_lock(&commandMutex);
+    configureSite();
+    pthread_mutex_unlock(&commandMutex);
+}
+
+// foldHours -- a UT or LST in hours brought into 0 to 24, both ends included.
+//
+// Given:    hours  any value.
+// Returns:  what adding 24 while below 0, then subtracting 24 while above 24, gives: a
+//           negative value ends in (0, 24] (a multiple of 24 at exactly 0), one above
+//           24 in (0, 24] (a multiple of 24 at exactly 24); 0 to 24 and not-a-number
+//           come back unchanged. In one step whatever the size: fmod is exact, and so
+//           is each addition of the loops until the last one, which is the only one that
+//           rounds and is made here too.
+// Changes:  nothing.
+double foldHours(double hours)
+{
+    if (hours < 0) {
+        const double rest = fmod(hours, hoursPerTurn);  // in (-24, 0]
+        return rest == 0 ? 0.0 : rest + hoursPerTurn;
+    }
+    if (hours > hoursPerTurn) {
+        const double rest = fmod(hours, hoursPerTurn);  // in [0, 24)
+        return rest == 0 ? hoursPerTurn : rest;
+    }
+    return hours;
+}
+
+// moonlightLevel -- the moonlight scattered towards the target, if the Moon counts.
+//
+// Given:    pTarget, pMoon  the target and the Moon at the same sidereal time; alpha
+//           the Moon's phase angle, degrees; moonElev  its elevation, degrees; zenDist
+//           the target's zenith distance, degrees.
+// Returns:  nanolamberts: 0 with the Moon at or below -6 degrees, else the model's
+//           moonlight, finite even for a target at the Moon's own place.
+// Changes:  with the Moon up, both records are left as unit vectors in the hour-angle
+//           frame.
+double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
+                      double zenDist)
+{
+    if (!(moonElev > moonCountsAbove))
+        return 0;
+    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
+    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        coordConv(pTarget, unitHourAngle);
+    if ((pMoon->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        coordConv(pMoon, unitHourAngle);
+    const double rho = radiansToDegrees(coordSeparation(pTarget, pMoon));
+    const double moonZen = degreesToZenith - moonElev;
+    return bmoonBright(alpha, rho, extinction, moonZen, zenDist);
+}
+
+// airmassMark -- the line's mark for a high airmass.
+//
+// Given:    value  an airmass.
+// Returns:  "yes" at 2.15 or more (and for a value that is not a number), else "no ",
+//           whose blank keeps both marks three characters wide.
+// Changes:  nothing.
+const char* airmassMark(double value)
+{
+    return value < markAirmass ? "no " : "yes";
+}
+
+// skyMagnitude -- a sky brightness in nanolamberts as V magnitudes per square arcsec.
+//
+// Given:    skyLevel  dark sky, nanolamberts (> 0); moonLevel  moonlight (>= 0).
+// Returns:  (24.2520107 - ln(skyLevel + moonLevel)) / 0.92104.
+// Changes:  nothing.
+double skyMagnitude(double skyLevel, double moonLevel)
+{
+    return (magnitudeZeroPoint - log(skyLevel + moonLevel)) / magnitudeScale;
+}
+
+// darkSkyLevel -- the moonless sky at a zenith distance, as a step takes it.
+//
+// Given:    zenDist  degrees.
+// Returns:  nanolamberts: bmoonSky with the command's zenith level and extinction.
+// Changes:  nothing.
+double darkSkyLevel(double zenDist)
+{
+    return bmoonSky(darkSkyZenith, extinction, zenDist);
+}
+
+// moonlightAtSeparation -- moonlightLevel for a separation already known, for callers
+// that hold directions as plain vectors.
+//
+// Given:    alpha  the Moon's phase angle, degrees; rho  the target's angle from the
+//           Moon, degrees; moonElev  the Moon's elevation, degrees; zenDist  the
+//           target's zenith distance, degrees.
+// Returns:  nanolamberts: 0 with the Moon at or below -6 degrees, else the model's
+//           moonlight with the command's extinction.
+// Changes:  nothing.
+double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist)
+{
+    if (!(moonElev > moonCountsAbove))
+        return 0;
+    return bmoonBright(alpha, rho, extinction, degreesToZenith - moonElev, zenDist);
+}
+
+}  // namespace tolvarInternal
