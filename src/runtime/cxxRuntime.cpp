@@ -40,7 +40,7 @@ namespace std {
 // --- Allocation -------------------------------------------------------------------
 // The runtime's operator new throws std::bad_alloc; these end the process instead. That
 // is the fate of the small allocations of a computation only: a buffer that a command
-// sizes by its input takes its memory from malloc (checkedBuffer.h), and a command asks
+// sizes by its input takes its memory from malloc (tcl/checkedBuffer.h), and a command asks
 // for the memory of the Tcl objects it is to make (planTcl::roomFor), so that a refusal
 // is a Tcl error.
 
