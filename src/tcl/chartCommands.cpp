@@ -83,7 +83,7 @@ bool getSize(Tcl_Interp* interp, const char* option, Tcl_Obj* value, int low, in
              int* pSize)
 {
     int size;
-    if (Tcl_GetIntFromObj(nullptr, value, &size) != TCL_OK || size < low || size > high) {
+    if (!planTcl::getIntInRange(value, low, high, &size)) {
         char expected[80];
         snprintf(expected, sizeof expected, "expected an integer from %d to %d pixels", low,
                  high);

@@ -121,8 +121,7 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
     case optStep:
         return getNumber(interp, name, value, 0.1, 60, &s->stepMinutes);
     case optYear:
-        if (Tcl_GetIntFromObj(nullptr, value, &s->year) != TCL_OK || s->year < firstYear ||
-            s->year > lastYear)
+        if (!getIntInRange(value, firstYear, lastYear, &s->year))
             return badValue(interp, name, value, "expected a year from 1900 to 2099");
         return s->haveYear = true;
     }

@@ -87,6 +87,15 @@ bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first
     return true;
 }
 
+bool getIntInRange(Tcl_Obj* value, int low, int high, int* pValue)
+{
+    Tcl_WideInt wide;
+    if (Tcl_GetWideIntFromObj(nullptr, value, &wide) != TCL_OK || wide < low || wide > high)
+        return false;
+    *pValue = static_cast<int>(wide);
+    return true;
+}
+
 bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pSecs)
 {
     Tcl_WideInt secs;

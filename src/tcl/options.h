@@ -42,6 +42,10 @@ bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first
 // Sets interp's result to "bad WHAT "TEXT": EXPECTED" and returns false.
 bool badValue(Tcl_Interp* interp, const char* what, Tcl_Obj* value, const char* expected);
 
+// An integer of any Tcl form from low to high, into *pValue; false (nothing written) for
+// anything else. Read as a wide integer, since Tcl's int reading wraps values up to
+// 2^32 - 1 in magnitude into the int range.
+bool getIntInRange(Tcl_Obj* value, int low, int high, int* pValue);
 // -at: integer seconds since 1970 UTC, from 1900-01-01 to 2099-12-31.
 bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pSecs);
 // -date: YYYY-MM-DD, a real date from 1900-01-01 to 2099-12-31; its night's window start.
