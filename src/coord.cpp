@@ -17,6 +17,7 @@
 #include "angleUnits.h"
 #include "coord.h"
 #include "radians.h"
+#include "tolvarAssert.h"
 
 // The site: longitude in a, latitude in b, hour-angle frame with polar angles. Until
 // coordSysInit runs it holds only its flag word.
@@ -86,6 +87,8 @@ void unitVectorFromPolar(COORD* pCoord) {
 // Rotation about the east-west axis by the site's colatitude, between the horizon and
 // the hour-angle frame; it is its own inverse, so it serves both directions.
 void rotateHorizonHourAngle(COORD* pCoord) {
+    // Both frame steps convert the record to its vector first: the rotation reads it.
+    TOLVAR_ASSERT(pCoord->flag & COORD_CARTESIAN);
     double x = pCoord->x, y = pCoord->y, z = pCoord->z;
     pCoord->x = -x * sinLat + z * cosLat;
     pCoord->y = -y;
@@ -842,6 +845,9 @@ STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
 extern "C" TOLVAR_API double coordAirmass(COORD* pCoord) {
     COORD tmp = *pCoord;
     convertUnlessInForm(&tmp, unitFormMask, COORD_AZ_ALT | COORD_NORMALIZED);
+    // Any flag word converts to the horizon frame with a unit vector (the last frame
+    // step clears the frame bits), so z is the sine of the altitude.
+    TOLVAR_ASSERT((tmp.flag & unitFormMask) == (COORD_AZ_ALT | COORD_NORMALIZED));
     double airmass = airmassOfSineAltitude(tmp.z);
     if (airmass < leastAirmass) {
         return leastAirmass;

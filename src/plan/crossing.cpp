@@ -11,6 +11,7 @@
 
 #include "crossing.h"
 #include "crossingSearch.h"
+#include "tolvarAssert.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ double refineCrossing(const Curve& curve, double a, double fa, double b, double 
                       double level)
 {
     double ga = fa - level, gb = fb - level;
+    // Callers bracket on their samples, or on a grazing extremum they found between
+    // two: the ends lie on opposite sides of the level (or one on it), which is what
+    // keeps a crossing between them as the ends move.
+    TOLVAR_ASSERT(side(ga) != side(gb) || ga == 0 || gb == 0);
     if (ga == 0)
         return a;
     if (gb == 0)

@@ -15,6 +15,7 @@
 #include "nightSky.h"
 #include "otimeInternal.h"
 #include "prediction.h"
+#include "tolvarAssert.h"
 
 namespace {
 
@@ -252,6 +253,9 @@ double NightSky::moonIllumination(double secs)
 std::vector<CROSSING> NightSky::sunCrossings(double level)
 {
     const crossingInternal::Curve curve = [this](double t) { return sunAltitude(t); };
+    // The constructor samples the Sun at every grid time: the search reads gridSize()
+    // altitudes.
+    TOLVAR_ASSERT(sunAltitudes.size() == times.size());
     return crossingInternal::searchSamples(curve, times.data(), sunAltitudes.data(),
                                            gridSize(), level);
 }
@@ -261,6 +265,8 @@ std::vector<CROSSING> NightSky::moonCrossings()
     if (moonRiseMargins.empty())
         return {};
     const crossingInternal::Curve curve = [this](double t) { return moonAboveRiseLevel(t); };
+    // A grid that samples the Moon at all samples it at every grid time.
+    TOLVAR_ASSERT(moonRiseMargins.size() == times.size());
     return crossingInternal::searchSamples(curve, times.data(), moonRiseMargins.data(),
                                            gridSize(), 0);
 }

@@ -29,6 +29,7 @@
 #include "precess.h"
 #include "prediction.h"
 #include "twilight.h"
+#include "tolvarAssert.h"
 
 namespace observeInternal {
 
@@ -199,6 +200,9 @@ SkyState ObserveNight::stateAt(double t) const
 {
     SkyState s;
     const int n = static_cast<int>(nodes.size());
+    // The track runs from a node before the darkness to two past it, so it has at least
+    // four nodes and the cubic's nodes i - 1 to i + 2 below lie within it.
+    TOLVAR_ASSERT(n >= 4);
     const double u = (t - trackStart) / trackStep;
     const int i = std::max(1, std::min(n - 3, static_cast<int>(floor(u))));
     double w[4];
