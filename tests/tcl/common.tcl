@@ -14,17 +14,53 @@ set cmake    $env(TOLVAR_CMAKE)
 set here      [file dirname [file normalize [info script]]]
 set reference [file join $here reference.py]
 
+# The reference implementation answers a suite from one process, started at the first
+# request (reference.py --serve); every answer is kept, so a request made again costs
+# nothing. It does not load the library, so it runs without the preloads.
+set referenceChannel {}
+array set referenceAnswers {}
+
+# What "reference.py WORD..." prints, verbatim. The words go on one line, so none may
+# hold a blank.
+proc referenceAnswer {args} {
+    foreach word $args {
+        if {$word eq "" || [regexp {\s} $word]} {
+            error "a reference request takes words without blanks, not \"$word\""
+        }
+    }
+    set request [join $args " "]
+    if {[info exists ::referenceAnswers($request)]} {
+        return $::referenceAnswers($request)
+    }
+    if {$::referenceChannel eq ""} {
+        set ::referenceChannel \
+            [open |[list env -u LD_PRELOAD $::python $::reference --serve] r+]
+        fconfigure $::referenceChannel -buffering line -translation lf -encoding utf-8
+    }
+    puts $::referenceChannel $request
+    set answer ""
+    while {[gets $::referenceChannel line] >= 0 && $line ne "."} {
+        append answer $line \n
+    }
+    if {[eof $::referenceChannel]} {
+        error "the reference implementation ended while answering \"$request\""
+    }
+    if {[string match "error: *" $answer]} {
+        error "reference.py $request: [string trimright $answer \n]"
+    }
+    set ::referenceAnswers($request) $answer
+}
+
 # The lines the library must print for "tolvar {*}$args" with the clock at the instant
-# now in TOLVAR_TEST_TIME, from the reference implementation. It does not load the
-# library, so it runs without the preloads.
+# now in TOLVAR_TEST_TIME, from the reference implementation.
 proc expectedTable {args} {
-    exec -keepnewline env -u LD_PRELOAD $::python $::reference $::env(TOLVAR_TEST_TIME) {*}$args
+    referenceAnswer $::env(TOLVAR_TEST_TIME) {*}$args
 }
 
 # The sky at the instant now in TOLVAR_TEST_TIME, from the reference implementation:
 # {lst moonRa moonDec moonElevation}, hours and degrees.
 proc referenceSky {} {
-    exec env -u LD_PRELOAD $::python $::reference --sky $::env(TOLVAR_TEST_TIME)
+    string trimright [referenceAnswer --sky $::env(TOLVAR_TEST_TIME)] \n
 }
 
 # Runs body with the clock of this process (frozen by the preload) at the instant secs.
@@ -68,6 +104,10 @@ proc fields {line} {
 
 # Ends the suite: the summary, then exit status 1 when any case failed.
 proc finish {} {
+    if {$::referenceChannel ne ""} {
+        close $::referenceChannel
+        set ::referenceChannel {}
+    }
     set failed $::tcltest::numTests(Failed)
     cleanupTests
     exit [expr {$failed > 0}]

@@ -2,13 +2,14 @@
 """Hours a target spends above an altitude limit in astronomical darkness, from PyEphem,
 for checking the observability windows against an ephemeris nobody here wrote.
 
-usage: observe_ephem.py LIMIT START RA DEC [RA DEC ...]
+usage: observe_ephem.py LIMIT START[,START...] RA DEC [RA DEC ...]
 
-LIMIT is the altitude limit in degrees, START the instant (seconds since 1970 UTC) that
-opens a night's window of 24 hours, RA (hours) and DEC (degrees) a target's mean place
-of date. Prints, one line per target, the hours in the window with the Sun's centre
-below -18 degrees and the target at or above LIMIT, counted on samples every 30 seconds
-(so good to about a minute). PyEphem runs with zero pressure (no refraction) at the
+LIMIT is the altitude limit in degrees, each START the instant (seconds since 1970 UTC)
+that opens a night's window of 24 hours (one run answers every night of a suite), RA
+(hours) and DEC (degrees) a target's mean place of date. Prints, one line per night, the
+hours of each target in turn in the window with the Sun's centre below -18 degrees and
+the target at or above LIMIT, counted on samples every 30 seconds (so good to about a
+minute). PyEphem runs with zero pressure (no refraction) at the
 site at sea level; the target is given as a place of its own epoch, the night's date,
 so that PyEphem adds only nutation and aberration (some tens of arcseconds).
 """
@@ -27,10 +28,8 @@ def ephem_date(secs):
     return ephem.Date(UNIX_EPOCH + secs / 86400.0)
 
 
-def main():
-    limit = math.radians(float(sys.argv[1]))
-    start = int(sys.argv[2])
-    places = sys.argv[3:]
+def night_hours(limit, start, places):
+    """The hours of each target above limit (radians) in the darkness of one night."""
     site = ephem.Observer()
     site.lon, site.lat = SITE_LONGITUDE, SITE_LATITUDE
     site.elevation = 0
@@ -54,8 +53,14 @@ def main():
             body.compute(site)
             if body.alt >= limit:
                 counts[k] += 1
-    for count in counts:
-        print(count * STEP / 3600.0)
+    return [count * STEP / 3600.0 for count in counts]
+
+
+def main():
+    limit = math.radians(float(sys.argv[1]))
+    places = sys.argv[3:]
+    for start in sys.argv[2].split(","):
+        print(" ".join(repr(hours) for hours in night_hours(limit, int(start), places)))
 
 
 if __name__ == "__main__":

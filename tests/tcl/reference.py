@@ -13,9 +13,12 @@ usage:
   reference.py --sky SECONDS                   the local sidereal time (hours), the
                                                Moon's topocentric RA (hours), Dec and
                                                elevation (degrees) at that instant
-  reference.py --batch                         for every line "SECONDS START END STEP RA
-                                               DEC" of standard input, that table and
-                                               then a line "."
+  reference.py --serve                         for every line of standard input, the
+                                               words of one of the forms above, what
+                                               that form prints and then a line "."
+                                               (a line "error: MESSAGE" for a request
+                                               it cannot answer), flushed at once: one
+                                               process serves a whole suite
 """
 import math
 import re
@@ -409,25 +412,46 @@ def table(clock, start, end, step, ra, dec):
     return "".join(text + "\n" for text in lines)
 
 
-def main(argv):
-    if argv[1] == "--sky":
-        secs = int(argv[2])
+def answer(words):
+    """What one of the command-line forms (its words, without --serve) prints."""
+    if words[0] == "--sky":
+        secs = int(words[1])
         site_init(SITE_LONGITUDE, SITE_LATITUDE)
         stime = get_st_rads(secs)
         moon = moon_topo(get_mjd(secs), stime)
         ra, dec = moon.a * 24 / TWO_PI, rad2deg(moon.b)
         elevation = rad2deg(get_polar(moon, POLAR)[1])
-        print("%.12f %.12f %.12f %.12f" % (stime * 24 / TWO_PI, ra, dec, elevation))
-        return 0
-    if argv[1] == "--batch":
-        for case in sys.stdin.read().splitlines():
-            secs, *args = case.split()
-            sys.stdout.write(table(Clock(int(secs)), *args) + ".\n")
-        return 0
-    if argv[1] == "--tick":
-        sys.stdout.write(table(Clock(int(argv[3]), int(argv[2])), *argv[4:9]))
-        return 0
-    sys.stdout.write(table(Clock(int(argv[1])), *argv[2:7]))
+        return "%.12f %.12f %.12f %.12f\n" % (stime * 24 / TWO_PI, ra, dec, elevation)
+    if words[0] == "--tick":
+        if len(words) != 8:
+            raise ValueError("--tick takes TICK SECONDS START END STEP RA DEC")
+        return table(Clock(int(words[2]), int(words[1])), *words[3:8])
+    if len(words) != 6:
+        raise ValueError("a table takes SECONDS START END STEP RA DEC")
+    return table(Clock(int(words[0])), *words[1:6])
+
+
+def serve():
+    """Answers request after request, one a line, until standard input ends."""
+    while True:
+        request = sys.stdin.readline()
+        if not request:
+            return 0
+        words = request.split()
+        if not words:
+            continue
+        try:
+            reply = answer(words)
+        except (ValueError, IndexError) as e:
+            reply = "error: %s\n" % e
+        sys.stdout.write(reply + ".\n")
+        sys.stdout.flush()
+
+
+def main(argv):
+    if argv[1] == "--serve":
+        return serve()
+    sys.stdout.write(answer(argv[1:]))
     return 0
 
 
