@@ -102,6 +102,57 @@ proc fields {line} {
     return [regexp -all -inline {\S+} $line]
 }
 
+# --- Checks that show what they compared ---------------------------------------------
+# A case whose body returns what these give reports, when it fails, the values it
+# compared, not a bare 0 or 1.
+
+# "same" when got and want are the same text, else both; long ones (an SVG document)
+# from a little before the first character where they part.
+proc expectSame {got want} {
+    if {$got eq $want} {
+        return same
+    }
+    if {[string length $got] + [string length $want] <= 4000} {
+        return "got:\n$got\nwant:\n$want"
+    }
+    set i 0
+    while {[string index $got $i] eq [string index $want $i]} {
+        incr i
+    }
+    set from [expr {max(0, $i - 200)}]
+    set to [expr {$i + 200}]
+    return "got [string length $got] characters, want [string length $want], the same up to\
+            character $i; from character $from, got:\n[string range $got $from $to]\nwant:\n[string range $want $from $to]"
+}
+
+# "ok" when got lies within tolerance of want (|got - want| <= tolerance), else the
+# three of them.
+proc expectWithin {got want tolerance} {
+    if {[string is double -strict $got] && abs($got - $want) <= $tolerance} {
+        return ok
+    }
+    return "got $got, want $want within $tolerance"
+}
+
+# "ok" when every condition, an expression evaluated in the caller, holds; else, a line
+# for each that fails, the condition and the same with the caller's variables and
+# commands substituted, so that the values it compared show.
+proc expectTrue {args} {
+    set failed {}
+    foreach condition $args {
+        if {![uplevel 1 [list expr $condition]]} {
+            if {[catch {uplevel 1 [list subst $condition]} values]} {
+                set values "($values)"
+            }
+            lappend failed "not $condition: $values"
+        }
+    }
+    if {$failed eq ""} {
+        return ok
+    }
+    return [join $failed \n]
+}
+
 # Ends the suite: the summary, then exit status 1 when any case failed.
 proc finish {} {
     if {$::referenceChannel ne ""} {
