@@ -6,6 +6,8 @@
 // both paths. The constants are the model's own, each stated where it is defined.
 // Brightnesses are in nanolamberts, angles in degrees.
 //
+// References: Krisciunas & Schaefer 1991, PASP 103, 1033.
+//
 // State: none. Every routine is a pure function of its arguments; the only shared value
 // read is the constant twoPi.
 //

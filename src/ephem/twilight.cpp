@@ -1,5 +1,8 @@
 // twilight.cpp -- the zenith twilight excess over the night sky (Patat et al. 2006).
 //
+// References: Patat, Ugolnikov & Postylyakov 2006, A&A 455, 385 (Table 1, V band);
+//             Krisciunas & Schaefer 1991, PASP 103, 1033 (the magnitude relation).
+//
 // State: none.
 
 #include <math.h>

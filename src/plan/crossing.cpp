@@ -2,6 +2,8 @@
 // regula falsi (the Illinois variant, which keeps both ends moving), and look between
 // samples for a curve that only grazes the level.
 //
+// References: Dowell & Jarratt 1971, BIT 11, 168 (the Illinois method).
+//
 // State: none.
 
 #include <math.h>
