@@ -92,7 +92,7 @@ TEST(Clock, FarInstants) {
     EXPECT_EQ(stimeAt(0) - stimeAt(-1), 100);  // one second of UT, truncated count
     EXPECT_DOUBLE_EQ(utRadsAt(-1), 86399.0 / 86400 * twoPi);
     EXPECT_EQ(utRadsAt(-86400), 0.0);
-    EXPECT_EQ(mjdAt(LLONG_MIN), (double)LLONG_MIN / 86400 + 40587);
+    EXPECT_EQ(mjdAt(LLONG_MIN), static_cast<double>(LLONG_MIN) / 86400 + 40587);
 }
 
 // The compact formula agrees with the standard sidereal expression to within half a

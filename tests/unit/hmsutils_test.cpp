@@ -172,8 +172,8 @@ TEST(HmsValue, FieldsAreSinglePrecision) {
         {"1e39", HUGE_VAL},
         {"-1e39", -HUGE_VAL},
         {"1e-50", 0.0},
-        {"3.4028235e38", (double)FLT_MAX},
-        {"1.4e-45", (double)std::nextafter(0.0f, 1.0f)},
+        {"3.4028235e38", static_cast<double>(FLT_MAX)},
+        {"1.4e-45", static_cast<double>(std::nextafter(0.0f, 1.0f))},
         {"1e99999999999999999999", HUGE_VAL},   // exponents of any length
         {"1e-99999999999999999999", 0.0},
         {"0e99999999999999999999", 0.0},
@@ -201,8 +201,8 @@ TEST(HmsValue, RoundsLongFieldsExactly) {
         {"0." + std::string(300, '0') + "1e301", one},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(readHms(c.text.c_str()), (double)c.value) << c.text.substr(0, 60);
-        EXPECT_EQ(readHms(c.text.c_str()), (double)strtof(c.text.c_str(), nullptr));
+        EXPECT_EQ(readHms(c.text.c_str()), static_cast<double>(c.value)) << c.text.substr(0, 60);
+        EXPECT_EQ(readHms(c.text.c_str()), static_cast<double>(strtof(c.text.c_str(), nullptr)));
     }
 }
 
@@ -214,12 +214,12 @@ TEST(HmsValue, LongFieldsMatchFloatConversion) {
         std::string text;
         int whole = length(random), fraction = length(random);
         for (int i = 0; i < whole; ++i)
-            text += (char)('0' + digit(random));
+            text += static_cast<char>('0' + digit(random));
         text += '.';
         for (int i = 0; i < fraction; ++i)
-            text += (char)('0' + digit(random));
+            text += static_cast<char>('0' + digit(random));
         text += "e" + std::to_string(exponent(random) - whole);
-        EXPECT_EQ(readHms(text.c_str()), (double)strtof(text.c_str(), nullptr)) << text;
+        EXPECT_EQ(readHms(text.c_str()), static_cast<double>(strtof(text.c_str(), nullptr))) << text;
         EXPECT_FALSE(lastError.called) << text;
     }
 }
@@ -235,7 +235,7 @@ TEST(HmsValue, ShortFieldsMatchFloatConversion) {
         std::string mantissa;
         const int count = digits(random);
         for (int i = 0; i < count; ++i)
-            mantissa += (char)('0' + digit(random));
+            mantissa += static_cast<char>('0' + digit(random));
         const int point = std::uniform_int_distribution<int>(0, count)(random);
         std::string text = mantissa.substr(0, point) + "." + mantissa.substr(point);
         switch (form(random)) {
@@ -244,7 +244,7 @@ TEST(HmsValue, ShortFieldsMatchFloatConversion) {
         case 2: text += "e" + std::to_string(exponent(random)); break;
         case 3: text = "0.000" + mantissa; break;            // leading zeros
         }
-        ASSERT_EQ(readHms(text.c_str()), (double)strtof(text.c_str(), nullptr)) << text;
+        ASSERT_EQ(readHms(text.c_str()), static_cast<double>(strtof(text.c_str(), nullptr))) << text;
     }
 }
 
@@ -258,11 +258,11 @@ TEST(HmsValue, ShortFieldsRoundHalfwayToEven) {
                                      std::to_string((16777217ULL << k) - 1),
                                      std::to_string((16777217ULL << k) + 1)};
         for (const std::string& text : texts)
-            EXPECT_EQ(readHms(text.c_str()), (double)strtof(text.c_str(), nullptr)) << text;
+            EXPECT_EQ(readHms(text.c_str()), static_cast<double>(strtof(text.c_str(), nullptr))) << text;
         char fraction[64];
         snprintf(fraction, sizeof fraction, "%.*f", k, 16777217.0 / (1 << k));
-        EXPECT_EQ(readHms(fraction), (double)strtof(fraction, nullptr)) << fraction;
-        EXPECT_EQ(readHms(fraction), (double)(16777216.0f / (1 << k))) << fraction;
+        EXPECT_EQ(readHms(fraction), static_cast<double>(strtof(fraction, nullptr))) << fraction;
+        EXPECT_EQ(readHms(fraction), static_cast<double>(16777216.0f / (1 << k))) << fraction;
     }
     // 8 + 2^-21 = 8.000000476837158203125 is halfway between two floats; these 19
     // digits lie a hair above and below it, closer than 63 bits of the quotient tell.
@@ -270,8 +270,8 @@ TEST(HmsValue, ShortFieldsRoundHalfwayToEven) {
     EXPECT_EQ(readHms("8.000000476837158203"), 8.0);
     EXPECT_EQ(readHms("8388608.5"), 8388608.0);   // 2^23 + 1/2: ties to even
     EXPECT_EQ(readHms("8388609.5"), 8388610.0);
-    EXPECT_EQ(readHms("9999999999999999999"), (double)1e19f);
-    EXPECT_EQ(readHms("0.0000000000000000001"), (double)1e-19f);
+    EXPECT_EQ(readHms("9999999999999999999"), static_cast<double>(1e19f));
+    EXPECT_EQ(readHms("0.0000000000000000001"), static_cast<double>(1e-19f));
 }
 
 // A megabyte of digits, zeros, white space or exponent digits reads without
@@ -279,7 +279,7 @@ TEST(HmsValue, ShortFieldsRoundHalfwayToEven) {
 TEST(HmsValue, ReadsMegabyteTexts) {
     const size_t mega = 1 << 20;
     const std::string digits(mega, '7');
-    EXPECT_EQ(readHms(digits.c_str()), (double)strtof(digits.c_str(), nullptr));
+    EXPECT_EQ(readHms(digits.c_str()), static_cast<double>(strtof(digits.c_str(), nullptr)));
     EXPECT_EQ(readHms((digits + "abc").c_str()), errorResult);
     EXPECT_EQ(lastError.leftover, "abc");
 
@@ -423,10 +423,10 @@ TEST(HmsPrint, NeverPassesEighteenBytes) {
             for (int prefix = 0; prefix <= 255; ++prefix) {
                 unsigned char area[offset + userSize + offset];
                 memset(area, guard, sizeof area);
-                char* user = (char*)area + offset;
+                char* user = reinterpret_cast<char*>(area) + offset;
                 char* text = hmsprint(value, user, ndigits, prefix);
                 ASSERT_EQ(text, user);
-                ASSERT_LE(strnlen(user, userSize), (size_t)(userSize - 1))
+                ASSERT_LE(strnlen(user, userSize), static_cast<size_t>(userSize - 1))
                     << value << " " << ndigits << " " << prefix;
                 for (int i = 0; i < offset; ++i) {
                     ASSERT_EQ(area[i], guard) << value << " " << ndigits << " " << prefix;

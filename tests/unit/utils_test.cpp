@@ -78,6 +78,6 @@ TEST(Pdisplay, PrintsRowColumnAndMessage) {
         fflush(stdout);
         std::string line = testing::internal::GetCapturedStdout();
         EXPECT_EQ(line, c.line);
-        EXPECT_EQ(written, (int)line.size());
+        EXPECT_EQ(written, static_cast<int>(line.size()));
     }
 }
