@@ -189,8 +189,8 @@ float mantissaValue(Mantissa* m, long long exponent)
         scale--;
     }
     char text[keptDigits + 2 + 32];
-    memcpy(text, m->digits, (size_t)m->count);
-    snprintf(text + m->count, sizeof text - (size_t)m->count, "e%lld",
+    memcpy(text, m->digits, static_cast<size_t>(m->count));
+    snprintf(text + m->count, sizeof text - static_cast<size_t>(m->count), "e%lld",
              clampExponent(scale + exponent));
     return strtof(text, nullptr);
 }
@@ -345,7 +345,7 @@ char placeSeparator(int place)
 // The prefix kept from the caller's code: printable ASCII only, else none (0).
 char printablePrefix(int prefix)
 {
-    return (prefix >= 32 && prefix <= 126) ? (char)prefix : 0;
+    return (prefix >= 32 && prefix <= 126) ? static_cast<char>(prefix) : 0;
 }
 
 // composeSexagesimal -- writes prefix, whole units and the ndigits places of fract
@@ -362,14 +362,14 @@ char* composeSexagesimal(char* work, char prefix, long long wholeUnits, long lon
     *p = '\0';
     for (int place = ndigits - 1; place >= 0; --place) {
         long long radix = placeRadix(place);
-        *--p = (char)('0' + fract % radix);
+        *--p = static_cast<char>('0' + fract % radix);
         fract /= radix;
         char separator = placeSeparator(place);
         if (separator != 0)
             *--p = separator;
     }
     do {
-        *--p = (char)('0' + wholeUnits % 10);
+        *--p = static_cast<char>('0' + wholeUnits % 10);
         wholeUnits /= 10;
     } while (wholeUnits > 0);
     if (prefix != 0)
@@ -381,8 +381,8 @@ char* composeSexagesimal(char* work, char prefix, long long wholeUnits, long lon
 // its terminator.
 char* copyToUser(char* userBuffer, const char* text, size_t length)
 {
-    if (length > (size_t)longestText)
-        length = (size_t)longestText;
+    if (length > static_cast<size_t>(longestText))
+        length = static_cast<size_t>(longestText);
     memcpy(userBuffer, text, length);
     userBuffer[length] = '\0';
     return userBuffer;
@@ -398,7 +398,7 @@ char* writeMarker(char* userBuffer, char prefix, char marker)
     if (prefix != 0)
         text[at++] = prefix;
     text[at] = marker;
-    return copyToUser(userBuffer, text, (size_t)at + 1);
+    return copyToUser(userBuffer, text, static_cast<size_t>(at) + 1);
 }
 
 }  // namespace
@@ -518,10 +518,10 @@ extern "C" TOLVAR_API char* hmsprint(double value, char* userBuffer, int ndigits
     const char* const textEnd = work + workSize - 1;  // where composeSexagesimal ends
     char* text = nullptr;
     for (int places = ndigits;; --places) {
-        long long wholeUnits = (long long)whole;
+        long long wholeUnits = static_cast<long long>(whole);
         double factor = factorArray[places];
-        long long fract = (long long)(fraction * factor + 0.5);
-        if (fract >= (long long)factor) {
+        long long fract = static_cast<long long>(fraction * factor + 0.5);
+        if (fract >= static_cast<long long>(factor)) {
             fract = 0;
             wholeUnits++;
         }
@@ -529,5 +529,5 @@ extern "C" TOLVAR_API char* hmsprint(double value, char* userBuffer, int ndigits
         if (textEnd - text <= longestText || places == lowestDigits)
             break;
     }
-    return copyToUser(userBuffer, text, (size_t)(textEnd - text));
+    return copyToUser(userBuffer, text, static_cast<size_t>(textEnd - text));
 }
