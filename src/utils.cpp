@@ -75,12 +75,12 @@ void thms(int arg, int decpt)
     ahms[0] = (arg < 0) ? 1 : 0;
     if (magnitude < 0)
         magnitude = -magnitude;
-    ahms[1] = (int)(magnitude / (3600 * factor));
+    ahms[1] = static_cast<int>(magnitude / (3600 * factor));
     magnitude %= 3600 * factor;
-    ahms[2] = (int)(magnitude / (60 * factor));
+    ahms[2] = static_cast<int>(magnitude / (60 * factor));
     magnitude %= 60 * factor;
-    ahms[3] = (int)(magnitude / factor);
-    ahms[4] = (int)(magnitude % factor);
+    ahms[3] = static_cast<int>(magnitude / factor);
+    ahms[4] = static_cast<int>(magnitude % factor);
 }
 
 // ---------------------------------------------------------------------------------
@@ -101,7 +101,7 @@ constexpr long long countsPerHalfDay = 4320000;
 // The one place the system clock is read: whole seconds since 1970 UTC.
 long long readClock()
 {
-    return (long long)time(nullptr);
+    return static_cast<long long>(time(nullptr));
 }
 
 // Whole days before secs, rounded toward minus infinity so that the time of day
@@ -174,10 +174,10 @@ RADIANS utRadsAt(long long secs)
 long long rawSiderealCount(long long secs)
 {
     long long localMjd = daysBefore(secs) - daysToSiderealEpoch;
-    double utHours = (double)secondsIntoDay(secs) / secondsPerHour;
-    double sidHours = siderealGainPerDay * (double)localMjd + siderealAtEpoch +
+    double utHours = static_cast<double>(secondsIntoDay(secs)) / secondsPerHour;
+    double sidHours = siderealGainPerDay * static_cast<double>(localMjd) + siderealAtEpoch +
                       siderealPerSolarHour * utHours;
-    return (long long)(sidHours * countsPerHour);
+    return static_cast<long long>(sidHours * countsPerHour);
 }
 
 // foldSiderealCount -- removes whole days from a sidereal count in one step.
@@ -190,10 +190,10 @@ long long rawSiderealCount(long long secs)
 int foldSiderealCount(long long count)
 {
     if (count > countsPerDay)
-        return (int)((count - 1) % countsPerDay + 1);
+        return static_cast<int>((count - 1) % countsPerDay + 1);
     if (count < 0)
-        return (int)foldIntoDay(count);
-    return (int)count;
+        return static_cast<int>(foldIntoDay(count));
+    return static_cast<int>(count);
 }
 
 // stimeAt -- the site's local mean sidereal time at a clock reading.
@@ -214,7 +214,7 @@ int stimeAt(long long secs)
 // Changes:  nothing.
 RADIANS stRadsAt(long long secs)
 {
-    return (double)stimeAt(secs) / (double)countsPerDay * twoPi;
+    return static_cast<double>(stimeAt(secs)) / static_cast<double>(countsPerDay) * twoPi;
 }
 
 // ha2raAt -- right ascension on an hour circle at a clock reading.
@@ -225,7 +225,7 @@ RADIANS stRadsAt(long long secs)
 // Changes:  nothing.
 int ha2raAt(long long secs, int arg)
 {
-    return (int)foldIntoDay((long long)stimeAt(secs) - (long long)arg);
+    return static_cast<int>(foldIntoDay(static_cast<long long>(stimeAt(secs)) - static_cast<long long>(arg)));
 }
 
 // ra2haAt -- hour angle of a right ascension at a clock reading.
@@ -240,7 +240,7 @@ int ra2haAt(long long secs, int arg)
     long long value = ha2raAt(secs, arg);
     if (value > countsPerHalfDay)
         value -= countsPerDay;
-    return (int)value;
+    return static_cast<int>(value);
 }
 
 // ---------------------------------------------------------------------------------
