@@ -842,6 +842,8 @@ STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
 //           Earth's radius over r = 552.5: 1 at the zenith, about 33.3 at the
 //           horizon, held at 99.9 below about -4.6 degrees.
 // Changes:  nothing; works on a copy.
+// References: Schoenberg 1929, Handbuch der Astrophysik II/1, Theoretische Photometrie
+//             (the air mass of a homogeneous spherical atmosphere).
 extern "C" TOLVAR_API double coordAirmass(COORD* pCoord) {
     COORD tmp = *pCoord;
     convertUnlessInForm(&tmp, unitFormMask, COORD_AZ_ALT | COORD_NORMALIZED);

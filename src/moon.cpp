@@ -7,6 +7,9 @@
 // distance, the geocentric and topocentric place as right-ascension records carrying
 // the distance in Earth radii, and a signed phase angle from the Moon's mean elongation.
 //
+// References: The Astronomical Almanac, section D: the low-precision formulae for the
+//             Moon's geocentric ecliptic longitude, latitude and horizontal parallax.
+//
 // State: none. moonTopoCoord reads the site latitude of the coordinate engine.
 
 #include <math.h>

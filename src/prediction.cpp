@@ -20,6 +20,8 @@
 
 // The circle constants: the doubles nearest to 2 pi, pi and pi/2, and the ratio of
 // sidereal to mean solar time.
+// References: Aoki et al. 1982, A&A 105, 359 (the ratio of the IAU 1982 expression of
+//             Greenwich mean sidereal time, 1.002737909350795 at J2000, to 12 digits).
 extern "C" {
 extern TOLVAR_API const RADIANS twoPi = 6.283185307179586;
 extern TOLVAR_API const RADIANS pi = 3.141592653589793;

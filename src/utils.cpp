@@ -171,6 +171,9 @@ RADIANS utRadsAt(long long secs)
 //           hours) x 360000, truncated toward zero. The magnitude stays below
 //           about 2.6e18 for every 64-bit secs, so the 64-bit count cannot overflow.
 // Changes:  nothing.
+// References: Aoki et al. 1982, A&A 105, 359 (the IAU 1982 expression of Greenwich mean
+//             sidereal time: the daily gain 0.0657098242 hours and the ratio 1.00273791
+//             are its rate; the value at the epoch runs 0.33 s ahead of it).
 long long rawSiderealCount(long long secs)
 {
     long long localMjd = daysBefore(secs) - daysToSiderealEpoch;

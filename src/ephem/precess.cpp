@@ -5,6 +5,10 @@
 // of a Julian epoch E is P(E) v (no bias, so that the place of epoch 2000.0 is the ICRS
 // direction itself). A place of epoch E therefore reaches the date as PB(date) P(E)^T.
 //
+// References: Capitaine, Wallace & Chapront 2003, A&A 412, 567 (the P03 precession,
+//             adopted by the IAU in 2006); Wallace & Capitaine 2006, A&A 459, 981 (its
+//             Fukushima-Williams angles, through which eraBp06 builds the matrices).
+//
 // State: none.
 
 #include <math.h>

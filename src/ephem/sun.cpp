@@ -7,6 +7,10 @@
 // it to the mean equator and equinox of date. Light time is left out: over the 8.3
 // minutes the Sun moves about 0.01 arcsecond with respect to the barycentre.
 //
+// References: Moisson & Bretagnon 2001, Celest. Mech. Dyn. Astron. 80, 205 (VSOP2000,
+//             of which eraEpv00 is a simplified solution); Capitaine, Wallace &
+//             Chapront 2003, A&A 412, 567 (the IAU 2006 precession of eraPmat06).
+//
 // State: none (a SunTrack keeps its own node cache).
 
 #include <math.h>

@@ -38,6 +38,9 @@ typedef struct {
  *           or a declination beyond a pole.
  * Notes:    a rise or set that falls outside the window is NAN. Configures the
  *           engine's site. Costs well under a microsecond.
+ * References: Meeus, Astronomical Algorithms, 2nd ed. (1998), ch. 15 (the hour angle
+ *           cos H0 = (sin h0 - sin(lat) sin(dec)) / (cos(lat) cos(dec)) of rising and
+ *           setting at the altitude h0).
  */
 TOLVAR_API STATUS eventsOfTarget(const NIGHT *pNight, RADIANS ra, RADIANS dec, double limit,
                                  TARGET_EVENTS *pEvents);
