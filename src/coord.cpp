@@ -443,13 +443,24 @@ extern "C" TOLVAR_API COORD* coordConv(COORD* pCoord, int type) {
 // Changes:  *sinangle := sin(angle), *cosangle := cos(angle), the math library's own
 //           values.
 //
-// The work is the math library's sincos, which gives what sin and cos give apart from
-// one reduction of the argument, at about the cost of one of them. It is reached by its
-// other name, sincosf64 (the same routine in glibc): a call by the name sincos would
-// bind to this very routine and call itself for ever.
+// Under glibc the work is the math library's sincos, which gives what sin and cos give
+// apart from one reduction of the argument, at about the cost of one of them. It is
+// reached by its other name, sincosf64 (the same routine in glibc): a call by the name
+// sincos would bind to this very routine and call itself for ever. Another C library
+// (musl, as in a WebAssembly build) may have no such second name: there sin and cos are
+// called apart, the math library's own values all the same. The exception
+// specification follows the C library's own declaration of sincos: glibc's says it
+// throws nothing, musl's says nothing.
+#if defined(__GLIBC__)
 extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) noexcept {
     sincosf64(angle, sinangle, cosangle);
 }
+#else
+extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) {
+    *sinangle = sin(angle);
+    *cosangle = cos(angle);
+}
+#endif
 
 // ---------------------------------------------------------------------------------
 // Vector arithmetic, comparison and dump

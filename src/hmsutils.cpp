@@ -122,6 +122,20 @@ void takeDigit(Mantissa* m, char c, bool inFraction)
         m->scale++;
 }
 
+// The double whose IEEE 754 bits are bits: std::bit_cast where the C++ library has it,
+// the same copy through memcpy where it does not (older libraries, that of Debian's
+// emscripten among them).
+double doubleOfBits(uint64_t bits)
+{
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<double>(bits);
+#else
+    double value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+#endif
+}
+
 // Number of significant bits of a non-zero 128-bit count.
 int bitLength(unsigned __int128 count)
 {
@@ -173,7 +187,7 @@ float nearestSingle(uint64_t digits, int power)
     const int64_t kept = static_cast<int64_t>(value) | (inexact ? 1 : 0);
     // The scaling by a power of two (-127 to 64) is exact in double, and so is the
     // narrowing of a value that is already a normal float.
-    const double scale = std::bit_cast<double>(static_cast<uint64_t>(1023 + binaryExponent) << 52);
+    const double scale = doubleOfBits(static_cast<uint64_t>(1023 + binaryExponent) << 52);
     return static_cast<float>(static_cast<double>(static_cast<float>(kept)) * scale);
 }
 

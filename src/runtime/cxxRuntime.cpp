@@ -1,15 +1,21 @@
 // cxxRuntime.cpp -- the C++ runtime's error paths, for a library built without
 // exceptions.
 //
-// The standard containers report a failed allocation or an impossible size by calling
-// the runtime's std::__throw_* routines. Their own definitions throw, which would link
-// in the runtime's exception machinery and its thread-local state; in a shared library
-// that state is reached through the dynamic loader's __tls_get_addr, so the library
-// would record a dependency on the loader. Nothing here can catch an exception anyway:
-// these definitions report the failure and end the process, as an uncaught exception
-// would. They are C++ names, kept inside the library by its version script.
+// The standard containers of libstdc++ report a failed allocation or an impossible size
+// by calling the runtime's std::__throw_* routines. Their own definitions throw, which
+// would link in the runtime's exception machinery and its thread-local state; in a
+// shared library that state is reached through the dynamic loader's __tls_get_addr, so
+// the library would record a dependency on the loader. Nothing here can catch an
+// exception anyway: these definitions report the failure and end the process, as an
+// uncaught exception would. They are C++ names, kept inside the library by its version
+// script. libc++ has no such routines to replace: built without exceptions, its headers
+// end the process themselves. Each replacement is therefore compiled only for the
+// runtime whose routine it replaces.
 //
 // State: none.
+
+// A header of the C++ library first: it is what says which runtime this is.
+#include <new>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +30,7 @@ namespace {
 
 }  // namespace
 
+#if defined(__GLIBCXX__)
 namespace std {
 
 [[noreturn]] void __throw_bad_alloc() { fail("out of memory", nullptr); }
@@ -36,6 +43,7 @@ namespace std {
 [[noreturn]] void __throw_invalid_argument(const char* what) { fail("invalid argument", what); }
 
 }  // namespace std
+#endif
 
 // --- Allocation -------------------------------------------------------------------
 // The runtime's operator new throws std::bad_alloc; these end the process instead. That
@@ -44,17 +52,13 @@ namespace std {
 // for the memory of the Tcl objects it is to make (planTcl::roomFor), so that a refusal
 // is a Tcl error.
 
-#include <new>
-#include <pthread.h>
-#include <stdint.h>
-
 namespace {
 
 void* allocate(size_t size)
 {
     void* memory = malloc(size == 0 ? 1 : size);
     if (memory == nullptr)
-        std::__throw_bad_alloc();
+        fail("out of memory", nullptr);
     return memory;
 }
 
@@ -70,43 +74,3 @@ void operator delete(void* memory, size_t) noexcept { free(memory); }
 void operator delete[](void* memory, size_t) noexcept { free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { free(memory); }
-
-// --- Static initialisation --------------------------------------------------------
-// A function-local static is initialised once even when several threads reach it at
-// once; the compiler brackets its initialisation with these. The runtime's own versions
-// throw on misuse. One recursive lock serves every guard: initialisations are rare, and
-// one that reaches another static on the same thread must not wait for itself.
-
-namespace {
-
-pthread_mutex_t guardLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-
-bool guardDone(const uint64_t* guard)
-{
-    return __atomic_load_n(reinterpret_cast<const unsigned char*>(guard), __ATOMIC_ACQUIRE) != 0;
-}
-
-}  // namespace
-
-extern "C" __attribute__((visibility("hidden"))) int __cxa_guard_acquire(uint64_t* guard)
-{
-    if (guardDone(guard))
-        return 0;
-    pthread_mutex_lock(&guardLock);
-    if (guardDone(guard)) {
-        pthread_mutex_unlock(&guardLock);
-        return 0;
-    }
-    return 1;  // the caller initialises, then calls __cxa_guard_release
-}
-
-extern "C" __attribute__((visibility("hidden"))) void __cxa_guard_release(uint64_t* guard)
-{
-    __atomic_store_n(reinterpret_cast<unsigned char*>(guard), 1, __ATOMIC_RELEASE);
-    pthread_mutex_unlock(&guardLock);
-}
-
-extern "C" __attribute__((visibility("hidden"))) void __cxa_guard_abort(uint64_t*)
-{
-    pthread_mutex_unlock(&guardLock);
-}

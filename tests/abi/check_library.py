@@ -30,7 +30,7 @@ EXPECTED = """
     twilightExcess twilightSkyTotal crossingSearch
     nightAt nightOfDate eventsOfTarget eventsAltitudeOfAirmass
     observeConstraintsDefault observeNightNew observeNightFree observeNightWindows
-    observeWindows
+    observeWindows observeSeason
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}
@@ -48,6 +48,26 @@ def defined_dynamic_symbols(path):
         if len(fields) == 3:
             symbols[fields[2].split("@")[0]] = fields[1]
     return symbols
+
+
+def undefined_dynamic_symbols(path):
+    """Every undefined name of the dynamic table, without its version."""
+    names = []
+    for line in run("nm", "-D", "--undefined-only", path).splitlines():
+        fields = line.split()
+        if len(fields) == 2:
+            names.append(fields[1].split("@")[0])
+    return names
+
+
+def runtime_names(names):
+    """The names among these that only a C++ runtime would define: C++ names, the
+    runtime's ABI routines and the unwinder (libc's own __cxa_atexit and
+    __cxa_finalize aside), and the dynamic loader's thread-local lookup."""
+    libc = {"__cxa_atexit", "__cxa_finalize", "__cxa_thread_atexit_impl"}
+    return sorted(n for n in names
+                  if n.startswith(("_Z", "_Unwind_", "__gxx_", "__tls_get_addr"))
+                  or (n.startswith("__cxa_") and n not in libc))
 
 
 def dynamic_section(path):
@@ -77,6 +97,11 @@ def main():
               if n not in allowed and not (sanitized and n.startswith(("libasan", "libubsan")))]
     if banned:
         failures.append(f"records dependencies it must not: {banned}")
+    # The C++ runtime is linked in whole, whichever it is (libstdc++ or libc++): the
+    # library leaves none of its names for a host to supply.
+    left = runtime_names(undefined_dynamic_symbols(path))
+    if left:
+        failures.append(f"leaves C++ runtime names undefined: {left}")
 
     symbols = defined_dynamic_symbols(path)
     # An instrumented build carries the sanitizers' own hooks; only ours count then.
