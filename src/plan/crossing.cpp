@@ -143,8 +143,13 @@ double refineCrossing(const Curve& curve, double a, double fa, double b, double 
             lastMoved = -1;
         }
     }
+    // A secant that falls on an end (or past it, by rounding) says the curve is at the
+    // level there to within the rounding of the instant: that end is the crossing, where
+    // the middle of the bracket could be up to half the tolerance away.
     const double t = (a * gb - b * ga) / (gb - ga);
-    return t > a && t < b ? t : a + (b - a) / 2;
+    if (t > a && t < b)
+        return t;
+    return fabs(ga) <= fabs(gb) ? a : b;
 }
 
 std::vector<CROSSING> searchSamples(const Curve& curve, const double* times,

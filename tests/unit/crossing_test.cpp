@@ -110,6 +110,39 @@ TEST(CrossingSearch, FindsEveryCrossingOfAWave)
     }
 }
 
+// At the instants of a night's planning (some 1.7e9 s from t = 0, where doubles lie
+// 2.4e-7 s apart) every crossing is the curve's own to 1e-5 s, far inside the
+// refinement's stopping bracket of 0.01 s: waves of a day and of six hours, their
+// peaks at 500 offsets within a grid step, at five levels. A refinement whose last
+// secant falls on an end (the curve on the level there to within the rounding of the
+// instant) returns that end, not the middle of the bracket, which was up to 5 ms away.
+TEST(CrossingSearch, RefinesToTheCurvesOwnCrossingAtPlanningInstants)
+{
+    const double start = 1718391600;  // 2024-06-14 12:00 local time
+    const double periods[] = {day, day / 4};
+    const double levels[] = {0, 0.5, -0.9, 0.99, 0.3};
+    for (double period : periods) {
+        for (double level : levels) {
+            int worse = 0;
+            double worst = 0;
+            for (int k = 0; k < 500; ++k) {
+                const Wave w = {period, start + 0.3 * period + k * 1.2345};
+                const double length = fmax(day, 2 * period);
+                const std::vector<CROSSING> expected = expectedCrossings(
+                    {period, w.peak - start}, level, 0, length);
+                const std::vector<CROSSING> found = search(w, start, start + length, 600, level);
+                ASSERT_EQ(found.size(), expected.size()) << period << " " << level << " " << k;
+                for (size_t i = 0; i < found.size(); ++i) {
+                    const double error = fabs(found[i].time - start - expected[i].time);
+                    worst = fmax(worst, error);
+                    worse += error > 1e-5;
+                }
+            }
+            EXPECT_EQ(worse, 0) << period << " " << level << ": worst " << worst << " s";
+        }
+    }
+}
+
 // A peak that rises above the level for less than one grid step, between samples (the
 // body that only grazes its limit), and the mirror case of a dip: found as a pair.
 TEST(CrossingSearch, FindsAGrazingPeakOrDipBetweenSamplesAsAPair)
