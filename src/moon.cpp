@@ -21,6 +21,7 @@
 #include "coord.h"
 #include "moon.h"
 #include "radians.h"
+#include "timeUnits.h"
 
 using angleUnits::degreesToRadians;
 
@@ -72,8 +73,8 @@ const double sinObliquity = 0.3978;
 const double moonRadiusEarthRadii = 0.2725;
 
 // The Julian century and J2000.0 as a modified Julian date.
-const double daysPerJulianCentury = 36525.0;
-const double j2000Mjd = 51544.5;
+using timeUnits::daysPerJulianCentury;
+const double j2000Mjd = timeUnits::mjdOfJ2000;
 
 // Mean elongation of the Moon from the Sun: 38.948447 degrees at 1990 January 0.0
 // (MJD 47891), growing by the mean synodic rate of 12.19074913 degrees a day.

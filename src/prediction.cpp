@@ -15,6 +15,7 @@
 #include "coord.h"
 #include "moon.h"
 #include "otime.h"
+#include "otimeInternal.h"
 #include "prediction.h"
 #include "radians.h"
 
@@ -50,7 +51,6 @@ const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per squar
 // 20.7233 + ln 34.08.
 const double magnitudeZeroPoint = 24.2520107;
 const double magnitudeScale = 0.92104;
-const double markAirmass = 2.15;       // lines at or above this airmass are marked "yes"
 const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
 const double degreesPerHalfTurn = 180;
 const double degreesToZenith = 90;
@@ -107,10 +107,9 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
 {
     PredictionStep& s = *pStep;
     s.utime = radiansToHours(now.utRads) + lookAhead;
-    s.stime = radiansToHours(now.stRads) + meanSiderealRate * lookAhead;
+    s.stime = siderealHoursAhead(now.stRads, lookAhead);
     s.mjd = now.mjd + lookAhead / hoursPerTurn;
     s.utime = foldHours(s.utime);
-    s.stime = foldHours(s.stime);
 
     // The last step left the target in another frame; a new sidereal time may only be
     // attached in right ascension.
@@ -132,6 +131,31 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
     s.moonPhasePrcnt = 1 - fabs(s.alpha / degreesPerHalfTurn);
     s.moonLevel = moonlightLevel(pTarget, &s.moon, s.alpha, s.moonElev, s.zenDist);
     s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
+}
+
+// clockReadingAt -- the clock reading of an instant, as a step takes the clock's.
+//
+// Given:    secs  seconds since 1970-01-01 0 h UTC.
+// Returns:  the universal time of day and the site's local sidereal time at secs,
+//           radians, and the modified Julian date (utRadsAt, stRadsAt, mjdAt).
+// Changes:  nothing.
+ClockReading clockReadingAt(long long secs)
+{
+    return {utRadsAt(secs), stRadsAt(secs), mjdAt(secs)};
+}
+
+// siderealHoursAhead -- the site's local sidereal time some solar hours after a reading.
+//
+// Given:    stRads      the sidereal time read, radians (stRadsAt: 0 to twoPi);
+//           hoursAhead  mean solar hours after the reading, any sign.
+// Returns:  foldHours(stRads in hours + meanSiderealRate x hoursAhead): hours in
+//           [0, 24]. With the reading made at a night's window start, the sidereal time
+//           every planning routine and the chart take at an instant of the night; with
+//           the command's reading, a line's LST.
+// Changes:  nothing.
+double siderealHoursAhead(RADIANS stRads, double hoursAhead)
+{
+    return foldHours(radiansToHours(stRads) + meanSiderealRate * hoursAhead);
 }
 
 // predictionSite -- configure the engine's site as the command does, under the
@@ -183,14 +207,49 @@ double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonEle
 {
     if (!(moonElev > moonCountsAbove))
         return 0;
-    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
-    if ((pTarget->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
-        coordConv(pTarget, unitHourAngle);
-    if ((pMoon->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
-        coordConv(pMoon, unitHourAngle);
-    const double rho = radiansToDegrees(coordSeparation(pTarget, pMoon));
+    const double rho = separationDegrees(pTarget, pMoon);
     const double moonZen = degreesToZenith - moonElev;
     return bmoonBright(alpha, rho, extinction, moonZen, zenDist);
+}
+
+// separationDegrees -- the angle between two records, degrees, in place.
+//
+// Given:    pOne, pTwo  valid records at one sidereal time; the site must be configured
+//           for a horizon record.
+// Returns:  coordSeparation of the two as unit vectors of the hour-angle frame, in
+//           degrees from 0 to 180.
+// Changes:  each record not yet a unit vector of the hour-angle frame is converted to
+//           one (coordConv), in place.
+double separationDegrees(COORD* pOne, COORD* pTwo)
+{
+    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
+    if ((pOne->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        coordConv(pOne, unitHourAngle);
+    if ((pTwo->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        coordConv(pTwo, unitHourAngle);
+    return radiansToDegrees(coordSeparation(pOne, pTwo));
+}
+
+// separationDegrees -- the same on copies: the records are not changed.
+double separationDegrees(const COORD& one, const COORD& two)
+{
+    COORD a = one, b = two;
+    return separationDegrees(&a, &b);
+}
+
+// separationDegrees -- the same for two unit vectors of one frame (any frame: the
+// angle does not depend on it).
+//
+// Given:    one, two  unit vectors, x y z.
+// Returns:  degrees, 0 to 180: coordSeparation's angle, from their dot product.
+// Changes:  nothing.
+double separationDegrees(const double one[3], const double two[3])
+{
+    COORD a = {}, b = {};
+    a.flag = b.flag = COORD_HOURANGLE | COORD_CARTESIAN | COORD_NORMALIZED;
+    a.x = one[0], a.y = one[1], a.z = one[2];
+    b.x = two[0], b.y = two[1], b.z = two[2];
+    return radiansToDegrees(coordSeparation(&a, &b));
 }
 
 // airmassMark -- the line's mark for a high airmass.

@@ -24,12 +24,23 @@ void configureSite();
 
 double foldHours(double hours);
 
+// A line of the prediction at or above this airmass is marked "yes".
+inline constexpr double markAirmass = 2.15;
+
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);
 double darkSkyLevel(double zenDist);
 double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist);
 const char* airmassMark(double value);
+
+// The angle between two directions, degrees, as the sky model takes it for the Moon's
+// separation from a target: coordSeparation of two records turned into unit vectors of
+// the hour-angle frame. In place (the records are left so), on copies, or of two unit
+// vectors of one frame.
+double separationDegrees(COORD* pOne, COORD* pTwo);
+double separationDegrees(const COORD& one, const COORD& two);
+double separationDegrees(const double one[3], const double two[3]);
 
 // One reading of the clock as a step of the command takes it: UT of day and the
 // site's local sidereal time, radians, and the modified Julian date.
@@ -38,6 +49,16 @@ struct ClockReading {
     RADIANS stRads;
     MJD mjd;
 };
+
+// The clock reading of an instant, seconds since 1970 UTC: what the command's step takes
+// from the system clock, for an instant given instead.
+ClockReading clockReadingAt(long long secs);
+
+// The site's local sidereal time, hours in [0, 24], a span of mean solar hours after a
+// reading of it: the reading advanced at the mean sidereal rate and folded by foldHours.
+// The one sidereal time of the prediction's steps, the night, a target's events, the
+// observability search and the chart.
+double siderealHoursAhead(RADIANS stRads, double hoursAhead);
 
 // Everything one step of the command computes.
 struct PredictionStep {

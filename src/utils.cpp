@@ -15,6 +15,7 @@
 #include "otime.h"
 #include "otimeInternal.h"
 #include "radians.h"
+#include "timeUnits.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -86,14 +87,12 @@ void thms(int arg, int decpt)
 // ---------------------------------------------------------------------------------
 // The clock and the sidereal formula
 
-constexpr long long secondsPerDay = 86400;
-constexpr double secondsPerDayReal = 86400.0;
-constexpr double mjdOfUnixEpoch = 40587.0;           // 1970-01-01 0 h UT
+using timeUnits::secondsPerDay;
 constexpr long long daysToSiderealEpoch = 6573;      // 1970-01-01 to 1987-12-31
 constexpr double siderealGainPerDay = 0.0657098242;  // hours gained per day at 0 h UT
 constexpr double siderealAtEpoch = -0.8469942;       // site LMST at epoch 0 h UT, less 24 h
 constexpr double siderealPerSolarHour = 1.00273791;
-constexpr double secondsPerHour = 3600.0;
+constexpr double secondsPerHour = timeUnits::secondsPerHour;
 constexpr double countsPerHour = 360000.0;           // hundredths of a second
 constexpr long long countsPerDay = 8640000;
 constexpr long long countsPerHalfDay = 4320000;
@@ -108,24 +107,19 @@ long long readClock()
 // stays in [0, 86400) before 1970 as well.
 long long daysBefore(long long secs)
 {
-    long long days = secs / secondsPerDay;
-    if (secs % secondsPerDay < 0)
-        days--;
-    return days;
+    return timeUnits::floorDiv(secs, secondsPerDay);
 }
 
 // Seconds into the UTC day at secs, in [0, 86400).
 long long secondsIntoDay(long long secs)
 {
-    long long rest = secs % secondsPerDay;
-    return rest < 0 ? rest + secondsPerDay : rest;
+    return timeUnits::floorMod(secs, secondsPerDay);
 }
 
 // Folds a count into one day, [0, 8640000), as adding or removing whole days does.
 long long foldIntoDay(long long count)
 {
-    long long rest = count % countsPerDay;
-    return rest < 0 ? rest + countsPerDay : rest;
+    return timeUnits::floorMod(count, countsPerDay);
 }
 
 }  // namespace
@@ -150,7 +144,7 @@ long long clockSeconds()
 // Changes:  nothing.
 MJD mjdAt(long long secs)
 {
-    return (double)secs / secondsPerDayReal + mjdOfUnixEpoch;
+    return timeUnits::mjdOfSeconds(static_cast<double>(secs));
 }
 
 // utRadsAt -- universal time of day at a clock reading, as an angle.
@@ -160,7 +154,7 @@ MJD mjdAt(long long secs)
 // Changes:  nothing.
 RADIANS utRadsAt(long long secs)
 {
-    return (double)secondsIntoDay(secs) / secondsPerDayReal * twoPi;
+    return static_cast<double>(secondsIntoDay(secs)) / static_cast<double>(secondsPerDay) * twoPi;
 }
 
 // rawSiderealCount -- the site's local mean sidereal time from the linear formula,

@@ -17,11 +17,13 @@
 
 #include "precess.h"
 #include "sun.h"
+#include "timeUnits.h"
 
 namespace {
 
-const double julianDateOfMjdZero = 2400000.5;
-const double secondsPerDay = 86400;
+using timeUnits::julianDateOfMjdZero;
+
+const double secondsPerDay = timeUnits::secondsPerDay;
 const double epochOfJ2000 = 2000.0;  // Julian years
 
 // Bias-precession matrix PB and precession matrix P at a TT date (JD = zero + part).

@@ -22,14 +22,16 @@
 #include "coord.h"
 #include "sun.h"
 #include "sunTrack.h"
+#include "timeUnits.h"
 
 namespace {
 
-const double julianDateOfMjdZero = 2400000.5;
-const double secondsPerDay = 86400;
+using timeUnits::daysPerJulianYear;
+using timeUnits::julianDateOfMjdZero;
+using timeUnits::mjdOfJ2000;
+
+const double secondsPerDay = timeUnits::secondsPerDay;
 const double ttMinusTai = 32.184;          // seconds
-const double mjdOfJ2000 = 51544.5;          // 2000 January 1.5
-const double daysPerJulianYear = 365.25;
 const double earthEquatorialRadius = 6378.137e3;  // metres (WGS84), for the parallax
 
 // servesDate -- whether a UTC date lies within SUN_YEARS_FROM_J2000 years of J2000.0
