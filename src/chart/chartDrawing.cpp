@@ -19,8 +19,8 @@
 #include "fixedText.h"
 #include "night.h"
 #include "nightSky.h"
-#include "otimeInternal.h"
 #include "prediction.h"
+#include "timeUnits.h"
 #include "twilight.h"
 
 namespace chart {
@@ -32,9 +32,12 @@ namespace {
 
 using angleUnits::degreesToRadians;
 using angleUnits::radiansToDegrees;
+using timeUnits::floorDiv;
+using timeUnits::minutesPerDay;
+using timeUnits::secondsPerMinute;
 
-const double secondsPerHour = 3600;
-const long long localOffsetSeconds = NIGHT_LOCAL_UTC_OFFSET * 3600LL;
+const long long secondsPerHour = timeUnits::secondsPerHour;
+const long long localOffsetSeconds = NIGHT_LOCAL_UTC_OFFSET * secondsPerHour;
 
 // --- What the chart shows ----------------------------------------------------------
 
@@ -44,7 +47,7 @@ const double highestAltitude = 90;
 const double lowestAirmass = 1;
 const double highestAirmass = 3;       // the bottom of the airmass axis
 const double limitAirmass = 2;         // the line
-const double markAirmass = 2.15;       // the table's "yes": the shaded region
+const double markAirmass = tolvarInternal::markAirmass;  // the table's "yes": the shade
 const double skyBrightest = 14;        // V mag/arcsec^2 at the top of the sky panel
 const double skyFaintest = 22.5;       // and at its bottom
 const double darkSkyLevel = 22.0;      // the sky model's moonless zenith
@@ -69,12 +72,12 @@ struct Band {
 };
 const Band bands[] = {
     {"day", NAN, "#c9d2e0"},
-    {"civil", -0.8333, "#9babc4"},
-    {"nautical", -6, "#6b7fa5"},
-    {"astronomical", -12, "#42547c"},
-    {"night", -18, "#1b2442"},
+    {"civil", NIGHT_SUNSET_ALTITUDE, "#9babc4"},
+    {"nautical", NIGHT_CIVIL_ALTITUDE, "#6b7fa5"},
+    {"astronomical", NIGHT_NAUTICAL_ALTITUDE, "#42547c"},
+    {"night", NIGHT_ASTRONOMICAL_ALTITUDE, "#1b2442"},
 };
-const double darkBandBelow = -6;  // labels over bands from nautical on are light
+const double darkBandBelow = NIGHT_CIVIL_ALTITUDE;  // labels from nautical on are light
 
 const char* const background = "#ffffff";
 const char* const ink = "#222222";         // text and frames on the white background
@@ -165,17 +168,12 @@ std::string fixed(double value, int decimals)
     return std::string(text, tolvarInternal::formatFixed(text, sizeof text, value, 0, decimals));
 }
 
-long long floorDiv(long long a, long long b)
-{
-    const long long q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 // "HH:MM" of an instant shifted by offset seconds, to the nearest minute.
 std::string clockText(double secs, long long offset)
 {
-    const long long minutes = floorDiv(static_cast<long long>(floor(secs + 30)) + offset, 60);
-    const long long ofDay = minutes - floorDiv(minutes, 1440) * 1440;
+    const long long minutes =
+        floorDiv(static_cast<long long>(floor(secs + 30)) + offset, secondsPerMinute);
+    const long long ofDay = timeUnits::floorMod(minutes, minutesPerDay);
     char text[8];
     text[0] = static_cast<char>('0' + ofDay / 600);
     text[1] = static_cast<char>('0' + ofDay / 60 % 10);
@@ -255,15 +253,6 @@ private:
 
 // --- The numbers --------------------------------------------------------------------
 
-// The angle between two records, degrees, on copies (as the table's moon_separation).
-double separationDegrees(const COORD& one, const COORD& two)
-{
-    COORD a = one, b = two;
-    coordConv(&a, COORD_HOURANGLE | COORD_NORMALIZED);
-    coordConv(&b, COORD_HOURANGLE | COORD_NORMALIZED);
-    return radiansToDegrees(coordSeparation(&a, &b));
-}
-
 // The library's airmass of a direction at an altitude, degrees.
 double airmassOfAltitude(double alt)
 {
@@ -302,7 +291,7 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
                  const Samples& samples, TargetTrack* pTrack)
 {
     const long long start = sky.start();
-    const tolvarInternal::ClockReading now = {utRadsAt(start), stRadsAt(start), mjdAt(start)};
+    const tolvarInternal::ClockReading now = tolvarInternal::clockReadingAt(start);
     COORD place;
     coordSetRaDec(&place, target.ra, target.dec, now.stRads);
     const double sunset = isnan(night.sunset) ? f.t0 : night.sunset;
@@ -312,8 +301,9 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
     for (size_t k = 0; k < samples.times.size(); ++k) {
         const double t = samples.times[k];
         tolvarInternal::PredictionStep s;
-        tolvarInternal::computeStep(&place, now, (t - static_cast<double>(start)) / secondsPerHour,
-                                    &s);
+        tolvarInternal::computeStep(
+            &place, now, (t - static_cast<double>(start)) / static_cast<double>(secondsPerHour),
+            &s);
         const double alt = 90 - s.zenDist;
         track.altitude.push_back({t, alt, f.yMain(alt, s.airmass), true});
         double magnitude = NAN;
@@ -321,7 +311,7 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
                                                          samples.sunAltitudes[k], &magnitude);
         track.sky.push_back({t, magnitude, haveSky ? f.ySky(magnitude) : 0, haveSky});
         if (t >= sunset && t <= sunrise) {
-            const double separation = separationDegrees(place, s.moon);
+            const double separation = tolvarInternal::separationDegrees(place, s.moon);
             if (!(separation >= track.leastMoonSeparation))
                 track.leastMoonSeparation = separation;
         }
@@ -510,7 +500,8 @@ void axisTitle(Builder& b, double x, double top, double bottom, const std::strin
 
 void drawTimeAxes(Builder& b, const Frame& f)
 {
-    const double pixelsPerHour = (f.right - f.left) / ((f.t1 - f.t0) / secondsPerHour);
+    const double pixelsPerHour =
+        (f.right - f.left) / ((f.t1 - f.t0) / static_cast<double>(secondsPerHour));
     const int steps[] = {1, 2, 3, 4, 6, 12};
     int labelEvery = 24;
     for (int step : steps)
@@ -518,16 +509,18 @@ void drawTimeAxes(Builder& b, const Frame& f)
             labelEvery = step;
             break;
         }
-    const long long firstHour = floorDiv(static_cast<long long>(ceil(f.t0)) + 3599, 3600);
-    for (long long hour = firstHour; hour * secondsPerHour <= f.t1; ++hour) {
-        const double t = static_cast<double>(hour) * secondsPerHour;
+    const long long firstHour =
+        floorDiv(static_cast<long long>(ceil(f.t0)) + secondsPerHour - 1, secondsPerHour);
+    for (long long hour = firstHour; static_cast<double>(hour * secondsPerHour) <= f.t1;
+         ++hour) {
+        const double t = static_cast<double>(hour * secondsPerHour);
         const double x = f.x(t);
-        const std::string value = std::to_string(hour * 3600);
+        const std::string value = std::to_string(hour * secondsPerHour);
         b.line(layerAxes, {x, f.skyBottom, x, f.skyBottom + tickLength}, ink, 1, "tick ut")
             .value = value;
         b.line(layerAxes, {x, f.mainTop, x, f.mainTop - tickLength}, ink, 1, "tick local")
             .value = value;
-        if (hour - floorDiv(hour, labelEvery) * labelEvery != 0)
+        if (timeUnits::floorMod(hour, labelEvery) != 0)
             continue;
         b.text(layerAxes, x, f.skyBottom + tickLength + labelSize + 2, clockText(t, 0),
                labelSize, Anchor::middle, ink, "label ut");
@@ -686,7 +679,8 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
 Samples sampleNight(NightSky& sky, const NIGHT& night)
 {
     const double start = static_cast<double>(sky.start());
-    const int lastMark = static_cast<int>(NightSky::secondsPerDay / sampleStep);
+    const int lastMark =
+        static_cast<int>(static_cast<double>(timeUnits::secondsPerDay) / sampleStep);
     int first = 0, last = lastMark;
     if (!isnan(night.sunset))
         first = std::max(0, static_cast<int>(floor((night.sunset - marginSeconds - start) /

@@ -1,9 +1,8 @@
 // events.cpp -- rise, transit and set of a fixed target in closed form.
 //
-// With the sidereal time linear in time, a target's hour angle is too, and its altitude
-// limit h0 is reached at the hour angles +-H0 with
-//     cos H0 = (sin h0 - sin(lat) sin(dec)) / (cos(lat) cos(dec)),
-// which has no solution when the target stays above (circumpolar) or below the limit.
+// With the sidereal time linear in time (siderealClock.h), a target's hour angle is too,
+// and its altitude limit is reached at the hour angles +-H0 of its half-arc (halfArc.h,
+// which settles the targets that only touch the limit).
 //
 // State: none.
 
@@ -15,32 +14,19 @@
 #include "angleUnits.h"
 #include "coord.h"
 #include "events.h"
+#include "halfArc.h"
 #include "nightSky.h"
-#include "otimeInternal.h"
 #include "prediction.h"
+#include "siderealClock.h"
+#include "timeUnits.h"
 
 namespace {
 
 using angleUnits::degreesToRadians;
 using angleUnits::radiansToDegrees;
 
-const double secondsPerDay = 86400;
-// Radians of hour angle per second of time.
-double siderealRadiansPerSecond()
-{
-    return twoPi * meanSiderealRate / secondsPerDay;
-}
-
-// A declination within this of a pole keeps a constant altitude for the search.
-const double poleTolerance = 1e-12;
 const double lowestAirmassAltitude = -5;  // degrees: below, coordAirmass is held at 99.9
 const double heldAirmass = 99.9;
-
-// The site's sidereal time at the window's start, radians, as NightSky takes it.
-RADIANS lstAtStart(long long start)
-{
-    return angleUnits::hoursToRadians(angleUnits::radiansToHours(stRadsAt(start)));
-}
 
 // The engine's altitude of a target of date at a sidereal time, degrees.
 double altitudeAt(RADIANS ra, RADIANS dec, RADIANS lst)
@@ -76,13 +62,13 @@ extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RAD
     const NIGHT& night = *pNight;
     const double start = static_cast<double>(night.start);
     const double end = static_cast<double>(night.end);
-    const double rate = siderealRadiansPerSecond();
-    const RADIANS lst0 = lstAtStart(night.start);
+    const SiderealClock clock(night.start);
+    const double rate = SiderealClock::radiansPerSecond();
 
     // Upper transits: the first at or after the window's start, then one a sidereal day on.
-    const double siderealDay = twoPi / rate;
-    const double firstTransit = start + radNormalize(ra - lst0, twoPi) / rate;
-    const double middle = start + secondsPerDay / 2;
+    const double siderealDay = SiderealClock::siderealDay();
+    const double firstTransit = clock.firstTransit(ra);
+    const double middle = start + static_cast<double>(timeUnits::secondsPerDay / 2);
     double transit = firstTransit;
     if (firstTransit + siderealDay < end &&
         fabs(firstTransit + siderealDay - middle) < fabs(firstTransit - middle))
@@ -91,33 +77,15 @@ extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RAD
     TARGET_EVENTS e;
     e.transit = transit;
     e.limit = limit;
-    e.maxAltitude = altitudeAt(ra, dec, lst0 + rate * (transit - start));
+    e.maxAltitude = altitudeAt(ra, dec, clock.at(transit));
     e.rise = e.set = NAN;
-    e.circumpolar = e.neverUp = 0;
 
-    const double sinLimit = sin(degreesToRadians(limit));
-    const double sinLat = sin(coordSysLat()), cosLat = cos(coordSysLat());
-    const double sinDec = sin(dec), cosDec = cos(dec);
-    double halfArc;  // hour angle, radians, of the limit either side of the transit
-    if (cosDec < poleTolerance) {
-        const double sinAltitude = sinLat * sinDec;  // the altitude never changes
-        halfArc = sinAltitude >= sinLimit ? pi : 0;
-        e.circumpolar = sinAltitude >= sinLimit;
-        e.neverUp = !e.circumpolar;
-    } else {
-        const double cosHalfArc = (sinLimit - sinLat * sinDec) / (cosLat * cosDec);
-        if (cosHalfArc < -1) {
-            halfArc = pi;
-            e.circumpolar = 1;
-        } else if (cosHalfArc > 1) {
-            halfArc = 0;
-            e.neverUp = 1;
-        } else {
-            halfArc = acos(cosHalfArc);
-        }
-    }
+    const HalfArc arc = AltitudeLimit(limit, coordSysLat()).halfArc(sin(dec), cos(dec));
+    e.circumpolar = arc.circumpolar;
+    e.neverUp = arc.neverUp;
+    const double halfPass = arc.hourAngle / rate;  // seconds either side of the transit
     if (!e.circumpolar && !e.neverUp) {
-        const double rise = transit - halfArc / rate, set = transit + halfArc / rate;
+        const double rise = transit - halfPass, set = transit + halfPass;
         if (rise >= start && rise < end)
             e.rise = rise;
         if (set >= start && set < end)
@@ -130,12 +98,10 @@ extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RAD
     if (e.circumpolar) {
         up.push_back({start, end});
     } else if (!e.neverUp) {
-        for (double t = firstTransit - siderealDay; t - halfArc / rate < end; t += siderealDay) {
-            const double from = std::max(start, t - halfArc / rate);
-            const double to = std::min(end, t + halfArc / rate);
+        forEachPass(firstTransit, halfPass, start, end, [&](double from, double to) {
             if (from < to)
                 up.push_back({from, to});
-        }
+        });
     }
     e.hours = intervalHours(intersectIntervals(up, darkness(night)));
     *pEvents = e;

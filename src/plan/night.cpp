@@ -9,69 +9,27 @@
 #include <algorithm>
 
 #include "angleUnits.h"
+#include "calendar.h"
 #include "moon.h"
 #include "crossingSearch.h"
 #include "night.h"
 #include "nightSky.h"
-#include "otimeInternal.h"
 #include "prediction.h"
+#include "timeUnits.h"
 #include "tolvarAssert.h"
 
 namespace {
 
-using angleUnits::hoursPerTurn;
-using angleUnits::hoursToRadians;
 using angleUnits::radiansToDegrees;
-using angleUnits::radiansToHours;
+using timeUnits::floorDiv;
+using timeUnits::secondsPerDay;
+using timeUnits::secondsPerHour;
 
-const long long secondsPerHour = 3600;
 const long long localNoonUtc = (12 - NIGHT_LOCAL_UTC_OFFSET) * secondsPerHour;  // 19 h UT
-const double secondsPerDayReal = 86400;
-const double mjdOfUnixEpoch = 40587;
 
-const double sunsetAltitude = -0.8333;  // degrees: refraction 34' and semi-diameter 16'
-const double civilAltitude = -6;
-const double nauticalAltitude = -12;
-const double astronomicalAltitude = -18;
 const double moonRiseRefraction = 0.5667;  // degrees, with the Moon's semi-diameter
 
 const double earthRadiiPerAu = 149597870.7 / 6378.137;  // AU over the equatorial radius
-
-const int firstYear = 1900;
-const int lastYear = 2099;
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-long long daysFromCivil(long long y, int m, int d)
-{
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-// The calendar date of a count of days since 1970-01-01.
-void civilFromDays(long long z, int* pYear, int* pMonth, int* pDay)
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    *pYear = static_cast<int>(yoe + era * 400 + (m <= 2));
-    *pMonth = m;
-    *pDay = d;
-}
-
-long long floorDiv(long long a, long long b)
-{
-    const long long q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 // The first crossing of the given direction, or NAN.
 double firstCrossing(const std::vector<CROSSING>& crossings, bool rising)
@@ -90,10 +48,6 @@ double lastCrossing(const std::vector<CROSSING>& crossings, bool rising)
             return it->time;
     return NAN;
 }
-
-// The secs of 1900-01-01 00:00 and 2100-01-01 00:00 UTC.
-long long firstSecond() { return daysFromCivil(firstYear, 1, 1) * 86400; }
-long long endSecond() { return daysFromCivil(lastYear + 1, 1, 1) * 86400; }
 
 }  // namespace
 
@@ -134,28 +88,19 @@ long long NightSky::windowStartAt(long long secs)
 
 bool NightSky::windowStartOfDate(int year, int month, int day, long long* pStart)
 {
-    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < firstYear || year > lastYear || month < 1 || month > 12 || day < 1)
+    if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR ||
+        !calendar::isCivilDate(year, month, day))
         return false;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
-        return false;
-    *pStart = daysFromCivil(year, month, day) * secondsPerDay + localNoonUtc;
+    *pStart = calendar::daysFromCivil(year, month, day) * secondsPerDay + localNoonUtc;
     return true;
 }
 
-MJD NightSky::mjdOf(double secs)
-{
-    return secs / secondsPerDayReal + mjdOfUnixEpoch;
-}
-
 NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* warmSun)
-    : windowStart(windowStartSecs)
+    : windowStart(windowStartSecs), clock(windowStartSecs)
 {
     if (warmSun != nullptr)
         sun = *warmSun;
     tolvarInternal::predictionSite();
-    lstAtStart = stRadsAt(windowStart);
     const int samples = static_cast<int>(secondsPerDay / gridStep) + 1;
     times.reserve(samples);
     for (int k = 0; k < samples; ++k) {
@@ -174,17 +119,6 @@ NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* wa
         moonRiseMargins.push_back(altitude + moonRiseRefraction +
                                   radiansToDegrees(moonSemiDia(parallax)));
     }
-}
-
-RADIANS NightSky::lst(double secs) const
-{
-    // As a table started at the window's opening advances it: hours at the mean rate.
-    const double aheadHours = (secs - static_cast<double>(windowStart)) / secondsPerHour;
-    double hours = radiansToHours(lstAtStart) + meanSiderealRate * aheadHours;
-    hours = fmod(hours, hoursPerTurn);
-    if (hours < 0)
-        hours += hoursPerTurn;
-    return hoursToRadians(hours);
 }
 
 double NightSky::sunAltitude(double secs)
@@ -215,6 +149,17 @@ double NightSky::moonAboveRiseLevel(double secs) const
     return moonAltitude(secs) + moonRiseRefraction + semiDiameter;
 }
 
+void geocentricMoon(const COORD& topocentric, double geocentric[3])
+{
+    const RADIANS lst = topocentric.stime;
+    COORD observer = {};
+    coordSetRaDec(&observer, lst, coordSysLat(), lst);
+    coordConv(&observer, COORD_RIGHTA | COORD_CARTESIAN);
+    geocentric[0] = topocentric.x + observer.x;
+    geocentric[1] = topocentric.y + observer.y;
+    geocentric[2] = topocentric.z + observer.z;
+}
+
 double moonIlluminatedFraction(MJD mjd, SunTrack& sun)
 {
     COORD moon;
@@ -223,9 +168,9 @@ double moonIlluminatedFraction(MJD mjd, SunTrack& sun)
     return moonIlluminatedFraction(mjd, vector, sun);
 }
 
-double moonIlluminatedFraction(MJD mjd, const double geocentricMoon[3], SunTrack& sun)
+double moonIlluminatedFraction(MJD mjd, const double moonVector[3], SunTrack& sun)
 {
-    const double* moon = geocentricMoon;
+    const double* moon = moonVector;
     const double moonDistance = sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2]);
     RADIANS sunRa, sunDec;
     double sunDistanceAu;
@@ -305,17 +250,19 @@ void NightSky::summary(NIGHT* pNight)
     NIGHT& n = *pNight;
     n.start = start();
     n.end = end();
-    civilFromDays(floorDiv(windowStart - localNoonUtc, secondsPerDay), &n.year, &n.month,
-                  &n.day);
+    long long year;
+    calendar::civilFromDays(floorDiv(windowStart - localNoonUtc, secondsPerDay), &year,
+                            &n.month, &n.day);
+    n.year = static_cast<int>(year);
     const struct {
         double level;
         double* dusk;
         double* dawn;
     } twilights[] = {
-        {sunsetAltitude, &n.sunset, &n.sunrise},
-        {civilAltitude, &n.civilDusk, &n.civilDawn},
-        {nauticalAltitude, &n.nauticalDusk, &n.nauticalDawn},
-        {astronomicalAltitude, &n.astronomicalDusk, &n.astronomicalDawn},
+        {NIGHT_SUNSET_ALTITUDE, &n.sunset, &n.sunrise},
+        {NIGHT_CIVIL_ALTITUDE, &n.civilDusk, &n.civilDawn},
+        {NIGHT_NAUTICAL_ALTITUDE, &n.nauticalDusk, &n.nauticalDawn},
+        {NIGHT_ASTRONOMICAL_ALTITUDE, &n.astronomicalDusk, &n.astronomicalDawn},
     };
     for (const auto& t : twilights) {
         const std::vector<CROSSING> crossings = sunCrossings(t.level);
@@ -326,14 +273,15 @@ void NightSky::summary(NIGHT* pNight)
     n.moonrise = firstCrossing(moon, true);
     n.moonset = firstCrossing(moon, false);
     n.moonIllumination = moonIllumination(static_cast<double>(start() + secondsPerDay / 2));
-    n.darkHours = intervalHours(intersectIntervals(sunBelow(astronomicalAltitude), moonDown()));
+    n.darkHours =
+        intervalHours(intersectIntervals(sunBelow(NIGHT_ASTRONOMICAL_ALTITUDE), moonDown()));
 }
 
 // --- Exported ---------------------------------------------------------------------
 
 extern "C" TOLVAR_API STATUS nightAt(long long secs, NIGHT* pNight)
 {
-    if (pNight == nullptr || secs < firstSecond() || secs >= endSecond())
+    if (pNight == nullptr || secs < NightSky::firstInstant || secs >= NightSky::endInstant)
         return -1;
     NightSky sky(NightSky::windowStartAt(secs));
     sky.summary(pNight);

@@ -20,6 +20,20 @@ TOLVAR_EXTERN_C_BEGIN
 /* The site's civil time, hours east of UTC. */
 #define NIGHT_LOCAL_UTC_OFFSET (-7)
 
+/* The Sun's altitudes, degrees, of the night's events and of the twilights between
+ * them: sunset and sunrise (its centre, with 34 arcminutes of refraction and 16 of
+ * semi-diameter), then the ends of civil, nautical and astronomical twilight. The
+ * darkness levels of the observability search (observe.h) are the last three. */
+#define NIGHT_SUNSET_ALTITUDE (-0.8333)
+#define NIGHT_CIVIL_ALTITUDE (-6.0)
+#define NIGHT_NAUTICAL_ALTITUDE (-12.0)
+#define NIGHT_ASTRONOMICAL_ALTITUDE (-18.0)
+
+/* The years the planning serves: local dates and instants from 1900-01-01 to
+ * 2099-12-31. */
+#define NIGHT_FIRST_YEAR 1900
+#define NIGHT_LAST_YEAR 2099
+
 /* Every instant is seconds since 1970-01-01 UTC. */
 typedef struct {
     long long start;          /* local noon that opens the window */

@@ -13,11 +13,14 @@
 
 #include <vector>
 
+#include "calendar.h"
 #include "coord.h"
 #include "crossing.h"
 #include "night.h"
 #include "otime.h"
+#include "siderealClock.h"
 #include "sunTrack.h"
+#include "timeUnits.h"
 
 // A stretch of time, seconds since 1970 UTC, start <= end.
 struct Interval {
@@ -32,18 +35,35 @@ std::vector<Interval> intersectIntervals(const std::vector<Interval>& one,
 // The total length of a list of disjoint intervals, hours.
 double intervalHours(const std::vector<Interval>& intervals);
 
+// The Moon's geocentric vector (Earth radii, right-ascension frame of date) from its
+// topocentric record as moonTopoCoord gives it (vector in Earth radii, the sidereal time
+// attached): moonTopoCoord takes away the observer, one Earth radius under the zenith at
+// the site's latitude, and this adds it back the same way. The site must be configured.
+void geocentricMoon(const COORD& topocentric, double geocentric[3]);
+
 // The Moon's illuminated fraction, 0 to 1, at mjd (UTC): (1 + cos i) / 2 with the phase
 // angle i at the Moon from the geocentric Sun-Moon elongation and both distances; NAN
 // for a date the Sun's track refuses (more than SUN_YEARS_FROM_J2000 years from J2000).
 double moonIlluminatedFraction(MJD mjd, SunTrack& sun);
 // The same from the Moon's geocentric vector (Earth radii, right-ascension frame), for a
 // caller that has it already.
-double moonIlluminatedFraction(MJD mjd, const double geocentricMoon[3], SunTrack& sun);
+double moonIlluminatedFraction(MJD mjd, const double moonVector[3], SunTrack& sun);
 
 class NightSky {
 public:
-    static constexpr long long secondsPerDay = 86400;
     static constexpr double gridStep = 600;  // seconds between samples: 145 a night
+
+    // The instants the planning serves: from 1900-01-01 0 h UTC to before 2100-01-01.
+    static constexpr long long firstInstant =
+        calendar::daysFromCivil(NIGHT_FIRST_YEAR, 1, 1) * timeUnits::secondsPerDay;
+    static constexpr long long endInstant =
+        calendar::daysFromCivil(NIGHT_LAST_YEAR + 1, 1, 1) * timeUnits::secondsPerDay;
+    // Whether an instant (seconds since 1970 UTC, whole or not) lies in those years.
+    static bool servedInstant(double secs)
+    {
+        return secs >= static_cast<double>(firstInstant) &&
+               secs < static_cast<double>(endInstant);
+    }
 
     // Which bodies the grid samples: both, or the Sun alone for a caller that needs only
     // the darkness (the Moon's grids are then empty, and there are no Moon crossings).
@@ -61,14 +81,21 @@ public:
     static bool windowStartOfDate(int year, int month, int day, long long* pStart);
 
     long long start() const { return windowStart; }
-    long long end() const { return windowStart + secondsPerDay; }
+    long long end() const { return windowStart + timeUnits::secondsPerDay; }
 
     // Modified Julian date (UTC) of an instant.
-    static MJD mjdOf(double secs);
+    static MJD mjdOf(double secs) { return timeUnits::mjdOfSeconds(secs); }
+    // The modified Julian date of a window's middle, local midnight: the date to which
+    // the night's catalogue places are precessed.
+    static MJD middleMjd(long long windowStart)
+    {
+        return mjdOf(static_cast<double>(windowStart + timeUnits::secondsPerDay / 2));
+    }
     // The site's local mean sidereal time at an instant of the window, radians in
-    // [0, 2 pi): the library's sidereal time at the window's start advanced at the
-    // mean sidereal rate.
-    RADIANS lst(double secs) const;
+    // [0, 2 pi]: the night's clock (siderealClock.h), the library's sidereal time at the
+    // window's start advanced at the mean sidereal rate.
+    RADIANS lst(double secs) const { return clock.at(secs); }
+    const SiderealClock& siderealClock() const { return clock; }
 
     // The Sun's topocentric geometric altitude, degrees (NAN where SunTrack refuses the
     // instant; never within a window of 1900-2099).
@@ -113,7 +140,7 @@ public:
 
 private:
     long long windowStart;
-    RADIANS lstAtStart;
+    SiderealClock clock;
     SunTrack sun;
     std::vector<double> times, sunAltitudes, moonAltitudes, moonRiseMargins, moonRa, moonDec;
 

@@ -2,10 +2,9 @@
 // it computed once, and per target its passes above an altitude limit in closed form,
 // cut where a Moon or sky constraint fails.
 //
-// With the sidereal time linear in time, a target of declination dec stands at the
-// altitude limit h0 at the hour angles +-H0 with
-//     cos H0 = (sin h0 - sin(lat) sin(dec)) / (cos(lat) cos(dec)),
-// so it is above the limit for 2 H0 / rate seconds around each upper transit: no search.
+// With the sidereal time linear in time (siderealClock.h), a target is above the
+// altitude limit for the 2 H0 / rate seconds of its half-arc (halfArc.h) around each
+// upper transit: no search.
 // The Moon and sky constraints have no closed form; they are sampled on a grid of the
 // night, bracketed and refined (crossingSearch.h), on quantities the night computes
 // once per sample: the sidereal time's sine and cosine, the Moon's unit vector and
@@ -15,19 +14,24 @@
 // State: none; a context belongs to its caller and is not changed once made.
 
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <new>
 
 #include "angleUnits.h"
+#include "calendar.h"
 #include "coord.h"
 #include "crossingSearch.h"
 #include "events.h"
+#include "halfArc.h"
 #include "moon.h"
 #include "observe.h"
 #include "observeNight.h"
 #include "precess.h"
 #include "prediction.h"
+#include "siderealClock.h"
+#include "timeUnits.h"
 #include "twilight.h"
 #include "tolvarAssert.h"
 
@@ -39,20 +43,16 @@ using angleUnits::degreesToRadians;
 using angleUnits::hoursToRadians;
 using angleUnits::radiansToDegrees;
 
-const double secondsPerDay = 86400;
+// The default constraints (observeConstraintsDefault): the airmass limit, darkness and
+// the step of the Moon and sky constraints, seconds.
 const double defaultAirmass = 2;
-const double astronomicalDarkness = -18;  // degrees
-const double defaultStep = 300;           // seconds
+const double defaultDarkness = NIGHT_ASTRONOMICAL_ALTITUDE;
+const double defaultStep = 300;
 const double leastStep = 6, greatestStep = 3600;
 const double shortestWindow = 1;          // seconds: shorter windows are left out
-// A declination within this of a pole keeps a constant altitude.
-const double poleTolerance = 1e-12;
-
-// Radians of hour angle per second of time.
-double siderealRadiansPerSecond()
-{
-    return twoPi * meanSiderealRate / secondsPerDay;
-}
+// What the search of a night adds to the samples of its grid for refining the edges of
+// its windows (samplesPerNight).
+const double refineSamples = 100;
 
 // Lagrange weights of the cubic through nodes at -1, 0, 1, 2 for an offset u.
 void cubicWeights(double u, double w[4])
@@ -61,15 +61,6 @@ void cubicWeights(double u, double w[4])
     w[1] = (u + 1) * (u - 1) * (u - 2) / 2;
     w[2] = -(u + 1) * u * (u - 2) / 2;
     w[3] = (u + 1) * u * (u - 1) / 6;
-}
-
-// The angle between two unit vectors, degrees, steady even for nearly equal ones.
-double angleBetween(const double a[3], const double b[3])
-{
-    const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                             a[0] * b[1] - a[1] * b[0]};
-    const double sine = sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
-    return radiansToDegrees(atan2(sine, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]));
 }
 
 void unitVector(RADIANS ra, RADIANS dec, double unit[3])
@@ -91,8 +82,7 @@ double degreesOfSine(double s)
 // --- Targets ------------------------------------------------------------------------
 
 TargetPlacer::TargetPlacer(double altitudeLimit, RADIANS latitude)
-    : sinLimit(sin(degreesToRadians(altitudeLimit))), sinLat(sin(latitude)),
-      cosLat(cos(latitude))
+    : limit(altitudeLimit, latitude)
 {
 }
 
@@ -102,29 +92,22 @@ TargetPlace TargetPlacer::place(RADIANS ra, RADIANS dec) const
     p.ra = ra;
     p.dec = dec;
     unitVector(ra, dec, p.unit);
-    const double sinDec = p.unit[2], cosDec = cos(dec);
-    if (cosDec < poleTolerance) {
-        p.circumpolar = sinLat * sinDec >= sinLimit;  // the altitude never changes
-        p.neverUp = !p.circumpolar;
-        p.halfArc = p.circumpolar ? pi : 0;
-        return p;
-    }
-    const double cosHalfArc = (sinLimit - sinLat * sinDec) / (cosLat * cosDec);
-    p.circumpolar = cosHalfArc <= -1;
-    p.neverUp = cosHalfArc > 1;
-    p.halfArc = p.circumpolar ? pi : p.neverUp ? 0 : acos(cosHalfArc);
+    const HalfArc arc = limit.halfArc(p.unit[2], cos(dec));
+    p.halfArc = arc.hourAngle;
+    p.circumpolar = arc.circumpolar;
+    p.neverUp = arc.neverUp;
     return p;
 }
 
-EpochToDate::EpochToDate(double epoch, MJD mjd) : ofDate(isnan(epoch))
+EpochToDate::EpochToDate(double epoch, MJD mjd) : ofDate(isnan(epoch)), made(true)
 {
     if (ofDate)
         return;
     // The rotation's columns are the images of the three axes.
     const double axes[3][2] = {{0, 0}, {piOverTwo, 0}, {0, piOverTwo}};
     for (int j = 0; j < 3; ++j) {
-        RADIANS ra, dec;
-        precessToDate(epoch, mjd, axes[j][0], axes[j][1], &ra, &dec);
+        RADIANS ra = 0, dec = 0;
+        made = made && precessToDate(epoch, mjd, axes[j][0], axes[j][1], &ra, &dec) == 0;
         double image[3];
         unitVector(ra, dec, image);
         for (int i = 0; i < 3; ++i)
@@ -135,16 +118,22 @@ EpochToDate::EpochToDate(double epoch, MJD mjd) : ofDate(isnan(epoch))
 void EpochToDate::apply(double raHours, double decDegrees, RADIANS* pRa, RADIANS* pDec) const
 {
     // Coordinates of date take the command's own conversion, so rows agree to the bit.
-    *pRa = hoursToRadians(raHours);
-    *pDec = degreesToRadians(decDegrees);
-    if (ofDate)
+    applyRadians(hoursToRadians(raHours), degreesToRadians(decDegrees), pRa, pDec);
+}
+
+void EpochToDate::applyRadians(RADIANS ra, RADIANS dec, RADIANS* pRa, RADIANS* pDec) const
+{
+    if (ofDate) {
+        *pRa = ra;
+        *pDec = dec;
         return;
+    }
     double v[3], w[3];
-    unitVector(*pRa, *pDec, v);
+    unitVector(ra, dec, v);
     for (int i = 0; i < 3; ++i)
         w[i] = rotation[i][0] * v[0] + rotation[i][1] * v[1] + rotation[i][2] * v[2];
-    const RADIANS ra = atan2(w[1], w[0]);
-    *pRa = ra < 0 ? ra + twoPi : ra;
+    const RADIANS raOfDate = atan2(w[1], w[0]);
+    *pRa = raOfDate < 0 ? raOfDate + twoPi : raOfDate;
     *pDec = atan2(w[2], sqrt(w[0] * w[0] + w[1] * w[1]));
 }
 
@@ -157,20 +146,31 @@ bool validConstraints(const OBSERVE_CONSTRAINTS& c)
            (isnan(c.sky) || isfinite(c.sky)) && c.step >= leastStep && c.step <= greatestStep;
 }
 
+bool gridded(const OBSERVE_CONSTRAINTS& c)
+{
+    return c.moonSeparation > 0 || !isnan(c.sky);
+}
+
+double samplesPerNight(const OBSERVE_CONSTRAINTS& c)
+{
+    return gridded(c) ? ceil(static_cast<double>(timeUnits::secondsPerDay) / c.step) +
+                            refineSamples
+                      : 1;
+}
+
 // --- The night ----------------------------------------------------------------------
 
 ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
                            bool withSummary, const SunTrack* warmSun)
     : sky(windowStart, NightSky::Samples::sunOnly, warmSun), limits(constraints)
 {
-    gridded = limits.moonSeparation > 0 || !isnan(limits.sky);
+    sampled = gridded(limits);
     cosMoonLimit = cos(degreesToRadians(limits.moonSeparation));
     latitude = coordSysLat();
     sinLat = sin(latitude);
     cosLat = cos(latitude);
-    lstAtStart = sky.lst(static_cast<double>(windowStart));
     dark = sky.sunBelow(limits.sunBelow);
-    if (dark.empty() || !(withSummary || gridded))
+    if (dark.empty() || !(withSummary || sampled))
         return;
 
     // The track: nodes from before the darkness to two past it, so that every instant
@@ -188,7 +188,7 @@ ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& con
         n.sunSine = sin(degreesToRadians(sky.sunAltitude(t)));
         nodes.push_back(n);
     }
-    if (!gridded)
+    if (!sampled)
         return;
     gridFirst = static_cast<long long>(floor((dark.front().start - start) / limits.step));
     const auto gridLast = static_cast<long long>(ceil((dark.back().end - start) / limits.step));
@@ -219,7 +219,7 @@ SkyState ObserveNight::stateAt(double t) const
     const double length = sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2]);
     for (int j = 0; j < 3; ++j)
         s.moon[j] = moon[j] / length;
-    const double lst = lstAtStart + siderealRadiansPerSecond() * (t - static_cast<double>(start()));
+    const double lst = sky.lst(t);
     s.cosLst = cos(lst);
     s.sinLst = sin(lst);
     s.moonAltitude = degreesOfSine(sinAltitude(s.moon, s.cosLst, s.sinLst));
@@ -229,8 +229,7 @@ SkyState ObserveNight::stateAt(double t) const
 
 double ObserveNight::hourAngle(const TargetPlace& target, double t) const
 {
-    return lstAtStart + siderealRadiansPerSecond() * (t - static_cast<double>(start())) -
-           target.ra;
+    return sky.lst(t) - target.ra;
 }
 
 double ObserveNight::sinAltitude(const double unit[3], double cosLst, double sinLst) const
@@ -240,7 +239,7 @@ double ObserveNight::sinAltitude(const double unit[3], double cosLst, double sin
 
 double ObserveNight::moonSeparation(const TargetPlace& target, const SkyState& s) const
 {
-    return angleBetween(target.unit, s.moon);
+    return tolvarInternal::separationDegrees(target.unit, s.moon);
 }
 
 double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s) const
@@ -322,34 +321,22 @@ void ObserveNight::windows(const TargetPlace& target, std::vector<Interval>* pWi
     pWindows->clear();
     if (target.neverUp)
         return;
-    const double start = static_cast<double>(sky.start());
-    const double end = static_cast<double>(sky.end());
-    const double rate = siderealRadiansPerSecond();
-    const double siderealDay = twoPi / rate;
-    const double halfPass = target.halfArc / rate;
-    double toTransit = fmod(target.ra - lstAtStart, twoPi);
-    if (toTransit < 0)
-        toTransit += twoPi;
-    const double firstTransit = start + toTransit / rate;
+    const double halfPass = target.halfArc / SiderealClock::radiansPerSecond();
+    const double firstTransit = sky.siderealClock().firstTransit(target.ra);
 
     auto take = [&](double a, double b) {
         if (!(b - a >= shortestWindow))
             return;
-        if (gridded)
+        if (sampled)
             cutByGrid(target, a, b, pWindows);
         else
             pWindows->push_back({a, b});
     };
     for (const Interval& d : dark) {
-        if (target.circumpolar) {
+        if (target.circumpolar)
             take(d.start, d.end);
-            continue;
-        }
-        // Every pass that can reach into the window: from the one before its first
-        // transit on.
-        for (double transit = firstTransit - siderealDay; transit - halfPass < end;
-             transit += siderealDay)
-            take(std::max(d.start, transit - halfPass), std::min(d.end, transit + halfPass));
+        else
+            forEachPass(firstTransit, halfPass, d.start, d.end, take);
     }
 }
 
@@ -364,7 +351,7 @@ void ObserveNight::summarize(const TargetPlace& target, const std::vector<Interv
 
     // The airmass is least where cos(hour angle) is greatest: at a transit inside a
     // window, or else at the window edge nearer one.
-    const double rate = siderealRadiansPerSecond();
+    const double rate = SiderealClock::radiansPerSecond();
     double best = NAN, bestCos = -2;
     auto consider = [&](double t, double cosine) {
         if (cosine > bestCos) {
@@ -388,7 +375,7 @@ void ObserveNight::summarize(const TargetPlace& target, const std::vector<Interv
 
     // The airmass of the altitude, from the engine's formula: a horizon record needs no
     // site, so a context serves any thread.
-    const double lst = lstAtStart + rate * (s.best - static_cast<double>(start()));
+    const double lst = sky.lst(s.best);
     const double altitude = degreesOfSine(sinAltitude(target.unit, cos(lst), sin(lst)));
     COORD place;
     coordSetAzAlt(&place, 0, degreesToRadians(altitude), 0);
@@ -405,7 +392,7 @@ OBSERVE_CONSTRAINTS defaultConstraints()
 {
     OBSERVE_CONSTRAINTS c;
     c.altitude = eventsAltitudeOfAirmass(defaultAirmass);
-    c.sunBelow = astronomicalDarkness;
+    c.sunBelow = defaultDarkness;
     c.moonSeparation = 0;
     c.sky = NAN;
     c.step = defaultStep;
@@ -426,10 +413,63 @@ namespace {
 bool validNight(const NIGHT* pNight)
 {
     long long first, last;
-    NightSky::windowStartOfDate(1900, 1, 1, &first);
-    NightSky::windowStartOfDate(2099, 12, 31, &last);
+    NightSky::windowStartOfDate(NIGHT_FIRST_YEAR, 1, 1, &first);
+    NightSky::windowStartOfDate(NIGHT_LAST_YEAR, 12, 31, &last);
     return pNight != nullptr && pNight->start >= first && pNight->start <= last &&
            NightSky::windowStartAt(pNight->start) == pNight->start;
+}
+
+// The work of a long search, counted in samples, and its stop test called once every
+// samplesPerCheck of them.
+class StopMeter {
+public:
+    StopMeter(OBSERVE_STOP stop, void* data) : stop(stop), data(data) {}
+    // Counts samples more done; false when the stop test asks the search to stop.
+    bool advance(double samples)
+    {
+        done += samples;
+        if (done < nextCheck)
+            return true;
+        nextCheck = done + observeInternal::samplesPerCheck;
+        return stop == nullptr || stop(data) == 0;
+    }
+
+private:
+    OBSERVE_STOP stop;
+    void* data;
+    double done = 0;
+    double nextCheck = observeInternal::samplesPerCheck;
+};
+
+// The hours of every night of a year, month by month, added into hours (zeroed,
+// OBSERVE_MONTHS a target); false when the meter stops the search.
+bool seasonHours(int year, const OBSERVE_CONSTRAINTS& constraints,
+                 const observeInternal::TargetPlace* places, int count, StopMeter* pMeter,
+                 double* hours)
+{
+    const double perTarget = observeInternal::samplesPerNight(constraints);
+    // Night after night, each taking over the Sun's nodes the one before has used.
+    SunTrack sun;
+    std::vector<Interval> windows;
+    for (int month = 1; month <= OBSERVE_MONTHS; ++month) {
+        for (int day = 1; day <= calendar::daysInMonth(year, month); ++day) {
+            long long start;
+            NightSky::windowStartOfDate(year, month, day, &start);
+            // The night's own track counts as one more target.
+            if (!pMeter->advance(perTarget))
+                return false;
+            const observeInternal::ObserveNight night(start, constraints, false, &sun);
+            sun = night.sunTrack();
+            for (int i = 0; i < count; ++i) {
+                if (!pMeter->advance(perTarget))
+                    return false;
+                night.windows(places[i], &windows);
+                hours[static_cast<size_t>(i) * OBSERVE_MONTHS + (month - 1)] +=
+                    intervalHours(windows);
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -489,4 +529,64 @@ extern "C" TOLVAR_API int observeWindows(const NIGHT* pNight, RADIANS ra, RADIAN
     const int count = observeNightWindows(context, ra, dec, pWindows, capacity, pSummary);
     observeNightFree(context);
     return count;
+}
+
+extern "C" TOLVAR_API int observeSeason(int count, const RADIANS* ra, const RADIANS* dec,
+                                        double epoch, int year,
+                                        const OBSERVE_CONSTRAINTS* pConstraints,
+                                        double* pHours, int* pBestMonth, OBSERVE_STOP stop,
+                                        void* data)
+{
+    using observeInternal::TargetPlace;
+    if (count < 0 || (count > 0 && (ra == nullptr || dec == nullptr || pHours == nullptr)) ||
+        year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR || pConstraints == nullptr ||
+        !observeInternal::validConstraints(*pConstraints))
+        return -1;
+    for (int i = 0; i < count; ++i)
+        if (!isfinite(ra[i]) || !isfinite(dec[i]) || fabs(dec[i]) > piOverTwo)
+            return -1;
+    // One precession for the year, to its middle: the places move by some 25 arcseconds
+    // either side of it, a second or two in a rise or a set.
+    long long middle;
+    NightSky::windowStartOfDate(year, 7, 2, &middle);
+    const observeInternal::EpochToDate toDate(epoch,
+                                              NightSky::mjdOf(static_cast<double>(middle)));
+    if (!toDate.valid())
+        return -1;
+    if (count == 0)
+        return 0;
+    auto* places =
+        static_cast<TargetPlace*>(malloc(static_cast<size_t>(count) * sizeof(TargetPlace)));
+    if (places == nullptr)
+        return -2;
+
+    tolvarInternal::predictionSite();
+    const observeInternal::TargetPlacer placer(pConstraints->altitude, coordSysLat());
+    for (int i = 0; i < count; ++i) {
+        RADIANS raOfDate, decOfDate;
+        toDate.applyRadians(ra[i], dec[i], &raOfDate, &decOfDate);
+        places[i] = placer.place(raOfDate, decOfDate);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(count) * OBSERVE_MONTHS; ++k)
+        pHours[k] = 0;
+    StopMeter meter(stop, data);
+    const bool finished = seasonHours(year, *pConstraints, places, count, &meter, pHours);
+    free(places);
+    if (!finished)
+        return 1;
+
+    if (pBestMonth != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            const double* months = pHours + static_cast<size_t>(i) * OBSERVE_MONTHS;
+            double most = 0;
+            pBestMonth[i] = 0;
+            for (int m = 0; m < OBSERVE_MONTHS; ++m) {
+                if (months[m] > most) {
+                    most = months[m];
+                    pBestMonth[i] = m + 1;
+                }
+            }
+        }
+    }
+    return 0;
 }

@@ -5,12 +5,15 @@
  * A window is a stretch of a night's window (local noon to local noon, night.h) in
  * which every constraint holds at once:
  *   - darkness: the Sun's geometric topocentric centre below a level (-18 degrees for
- *     astronomical, -12 nautical, -6 civil darkness), as the night's twilight events;
+ *     astronomical, -12 nautical, -6 civil darkness: NIGHT_ASTRONOMICAL_ALTITUDE and the
+ *     others of night.h), as the night's twilight events;
  *   - height: the target's geometric altitude at least a limit. An airmass limit X is
  *     the altitude eventsAltitudeOfAirmass(X) (events.h), since the library's airmass
  *     falls as the altitude rises. With the library's mean sidereal time running at a
  *     constant rate, the target is above the limit between two hour angles in closed
- *     form, so darkness and height alone take no search at all;
+ *     form, so darkness and height alone take no search at all. A target whose lowest
+ *     altitude is exactly the limit counts as always above it; one whose highest is
+ *     exactly the limit reaches it at the transit only, with no time above it;
  *   - the Moon: the angle from the Moon's topocentric centre at least a limit;
  *   - the sky: the V-band sky brightness with moonlight and twilight at the target
  *     (twilight.h, twilightSkyTotal) at least a magnitude per square arc second, that
@@ -62,6 +65,14 @@ typedef struct {
 
 /* The context of one night for many targets (opaque). */
 typedef struct OBSERVE_NIGHT OBSERVE_NIGHT;
+
+/* OBSERVE_STOP -- a caller's test of whether a long search is to stop: called with the
+ * caller's data now and then; nonzero stops the search. It may not call the routine
+ * that calls it. */
+typedef int (*OBSERVE_STOP)(void *data);
+
+/* The months of a year, for observeSeason's arrays. */
+#define OBSERVE_MONTHS 12
 
 /* observeConstraintsDefault -- the constraints with nothing asked beyond the usual.
  *
@@ -121,6 +132,42 @@ TOLVAR_API int observeWindows(const NIGHT *pNight, RADIANS ra, RADIANS dec,
                               const OBSERVE_CONSTRAINTS *pConstraints,
                               OBSERVE_WINDOW *pWindows, int capacity,
                               OBSERVE_SUMMARY *pSummary);
+
+/* observeSeason -- each target's observable hours in every month of a year.
+ *
+ * Given:    count         targets, 0 or more.
+ *           ra, dec       count places, radians, of the mean equator and equinox of
+ *                         epoch; dec within [-pi/2, pi/2] (NULL when count is 0).
+ *           epoch         their Julian epoch, years (2000.0 for J2000; see
+ *                         precessToDate), or NAN for places of date. The places are
+ *                         precessed once, to the local noon of 2 July of the year.
+ *           year          the local calendar year, 1900 to 2099.
+ *           pConstraints  the constraints, each within the range above.
+ *           stop, data    the caller's stop test, called with data about every 65,536
+ *                         samples of work (a few milliseconds); NULL for none.
+ * Returned: pHours        count x OBSERVE_MONTHS values, target after target, January
+ *                         first: the hours of the target's windows (as
+ *                         observeNightWindows finds them) in the nights that open on the
+ *                         month's dates, summed night by night.
+ *           pBestMonth    count months, 1 to 12: the month with the most hours (the
+ *                         earliest of equals), or 0 for a target with no hours at all;
+ *                         may be NULL.
+ * Returns:  0; 1 when stop returned nonzero (the arrays then hold a part of the sums,
+ *           to be thrown away); -1 (nothing written) for a negative count, a null array
+ *           with count above 0, a place that is not finite or a declination beyond a
+ *           pole, an epoch that precessToDate refuses, a year outside 1900 to 2099, or
+ *           a null or invalid pConstraints; -2 (nothing written) when the memory for
+ *           the targets' places is refused.
+ * Notes:    configures the engine's site. The work is counted in samples: per night,
+ *           one for the night's own Moon and Sun and one per target, each of
+ *           ceil(86400 / step) + 100 samples with a Moon or sky constraint, of 1 without
+ *           (the closed form); a sample costs at most some 0.09 microseconds. Each
+ *           night is made once for all the targets (observeNightNew), taking over the
+ *           Sun's places the night before used.
+ */
+TOLVAR_API int observeSeason(int count, const RADIANS *ra, const RADIANS *dec, double epoch,
+                             int year, const OBSERVE_CONSTRAINTS *pConstraints,
+                             double *pHours, int *pBestMonth, OBSERVE_STOP stop, void *data);
 
 TOLVAR_EXTERN_C_END
 

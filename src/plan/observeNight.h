@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "halfArc.h"
 #include "nightSky.h"
 #include "observe.h"
 #include "otime.h"
@@ -24,6 +25,10 @@ namespace observeInternal {
 
 // Samples of the Moon and the Sun for interpolation, seconds apart.
 inline constexpr double trackStep = 900;
+
+// Samples between two calls of a long search's stop test (a few milliseconds of work):
+// the season's (observeSeason) and the many-target commands'.
+inline constexpr double samplesPerCheck = 65536;
 
 // A target as the search reads it: its place of date and its pass above the limit.
 struct TargetPlace {
@@ -42,7 +47,7 @@ public:
     TargetPlace place(RADIANS ra, RADIANS dec) const;
 
 private:
-    double sinLimit, sinLat, cosLat;
+    AltitudeLimit limit;
 };
 
 // Catalogue places brought to the equator and equinox of one date: precessToDate's
@@ -52,10 +57,16 @@ private:
 class EpochToDate {
 public:
     EpochToDate(double epoch, MJD mjd);
+    // False where precessToDate refuses the epoch or the date (apply then gives nothing
+    // of use).
+    bool valid() const { return made; }
+    // A place in hours and degrees, as the commands read it, and one in radians.
     void apply(double raHours, double decDegrees, RADIANS* pRa, RADIANS* pDec) const;
+    void applyRadians(RADIANS ra, RADIANS dec, RADIANS* pRa, RADIANS* pDec) const;
 
 private:
     bool ofDate;
+    bool made;
     double rotation[3][3];
 };
 
@@ -70,6 +81,12 @@ struct SkyState {
 
 // Whether the constraints are valid: each in the range observe.h gives.
 bool validConstraints(const OBSERVE_CONSTRAINTS& c);
+// Whether they ask for a constraint sampled on a grid: the Moon's or the sky's.
+bool gridded(const OBSERVE_CONSTRAINTS& c);
+// What one target's night costs, in samples: with a grid, a sample every step through
+// the 24-hour window and some for refining the windows' edges; without, the closed form,
+// counted as one. The unit of a long search's work, and of the commands' cost limits.
+double samplesPerNight(const OBSERVE_CONSTRAINTS& c);
 
 class ObserveNight {
 public:
@@ -114,11 +131,10 @@ private:
 
     NightSky sky;
     OBSERVE_CONSTRAINTS limits;
-    bool gridded;             // a Moon or sky constraint is asked for
+    bool sampled;             // a Moon or sky constraint is asked for (gridded)
     double cosMoonLimit;      // cos of the least Moon separation
     RADIANS latitude;
     double sinLat, cosLat;
-    double lstAtStart;        // radians, the sidereal time at the window's start
     std::vector<Interval> dark;
     double trackStart = 0;    // instant of the first node
     std::vector<Node> nodes;

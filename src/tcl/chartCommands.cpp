@@ -143,8 +143,7 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
     if (!planTcl::parseOptions(interp, objc, objv, 2, names, handle) ||
         !planTcl::chooseNight(interp, haveAt, at, haveDate, dateStart, &r.windowStart))
         return false;
-    const MJD middle = NightSky::mjdOf(static_cast<double>(r.windowStart) +
-                                       NightSky::secondsPerDay / 2);
+    const MJD middle = NightSky::middleMjd(r.windowStart);
     for (const planTcl::Target& t : targets) {
         Target target;
         target.name = utf8.fromTcl(t.name);

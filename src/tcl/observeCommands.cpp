@@ -1,20 +1,21 @@
 // observeCommands.cpp -- ::tolvar::observable and ::tolvar::season: a target list in,
 // each target's observing windows in a night (or its observable hours in each month of
-// a year) out. Thin: options in, the observability search (observeNight.h), dicts out.
+// a year) out. Thin: options in, the observability search (observeNight.h, and
+// observeSeason of observe.h for the year), dicts out.
 //
 // State: none; each call reads the clock at most once, for its default night or year.
 
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include <tcl.h>
 
+#include "angleUnits.h"
+#include "calendar.h"
 #include "checkedBuffer.h"
 #include "coord.h"
 #include "events.h"
@@ -25,6 +26,7 @@
 #include "observeNight.h"
 #include "options.h"
 #include "sunTrack.h"
+#include "timeUnits.h"
 #include "tolvarInternal.h"
 
 namespace planTcl {
@@ -34,26 +36,17 @@ namespace {
 using observeInternal::EpochToDate;
 using observeInternal::ObserveNight;
 using observeInternal::TargetPlace;
+using observeInternal::samplesPerCheck;
+using observeInternal::samplesPerNight;
 
 const size_t maxTargets = 100000;
-const double defaultAirmass = 2;
-const double secondsPerMinute = 60;
-const long long secondsPerHour = 3600;
-const int monthsPerYear = 12;
-const int firstYear = 1900, lastYear = 2099;
 
-// What one call may cost, in samples: (targets + 1) x nights x samples a night, the one
-// more for the night's own track of the Moon and the Sun. A night with a Moon or sky
-// constraint takes a sample every step through its 24-hour window, and the refinement of
-// a window's edges as many more as refineSamples; without one, a target's night is closed
-// form and counts one sample. A sample costs at most some 0.09 microseconds (measured
-// with both constraints, civil darkness and targets up all night), so the largest call
-// takes some 18 seconds of one core.
+// What one call may cost, in samples: (targets + 1) x nights x samples a night
+// (samplesPerNight, observeNight.h), the one more for the night's own track of the Moon
+// and the Sun. A sample costs at most some 0.09 microseconds (measured with both
+// constraints, civil darkness and targets up all night), so the largest call takes some
+// 18 seconds of one core.
 const double maxSamples = 2e8;
-const double refineSamples = 100;
-// Samples between two checks for an interpreter that asks the search to stop: a few
-// milliseconds.
-const double samplesPerCheck = 65536;
 // What the Tcl objects of a result take, bytes, with a margin: a record of
 // tolvar::observable, each of its windows, a record of tolvar::season.
 const double observableRecordBytes = 1000, windowBytes = 300, seasonRecordBytes = 1500;
@@ -65,14 +58,17 @@ enum Option {
 };
 
 const char* const darknessNames[] = {"astronomical", "nautical", "civil", nullptr};
-const double darknessLevels[] = {-18, -12, -6};  // the Sun's altitude, degrees
+const double darknessLevels[] = {NIGHT_ASTRONOMICAL_ALTITUDE, NIGHT_NAUTICAL_ALTITUDE,
+                                 NIGHT_CIVIL_ALTITUDE};  // the Sun's altitude, degrees
 
 enum class Order { given, hours, name, best };
 const char* const orderNames[] = {"hours", "name", "best", nullptr};
 const Order orders[] = {Order::hours, Order::name, Order::best};
 
-// What the options of a call ask for.
+// What the options of a call ask for: the constraints are observeConstraintsDefault's
+// with the options' changes.
 struct Settings {
+    Settings() { observeConstraintsDefault(&constraints); }
     bool haveAt = false;
     long long at = 0;
     bool haveDate = false;
@@ -81,11 +77,7 @@ struct Settings {
     int year = 0;
     double epoch = NAN;  // coordinates of date
     bool haveAirmass = false, haveAltitude = false;
-    double airmass = defaultAirmass, altitude = 0;
-    double moonSeparation = 0;
-    double sky = NAN;
-    int darkness = 0;  // index into darknessLevels
-    double stepMinutes = 5;
+    OBSERVE_CONSTRAINTS constraints;
     Order order = Order::given;
 };
 
@@ -93,24 +85,34 @@ struct Settings {
 bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* value,
                 Settings* s)
 {
+    OBSERVE_CONSTRAINTS& c = s->constraints;
     switch (option) {
-    case optAirmass:
-        return s->haveAirmass = getNumber(interp, name, value, 1, 99, &s->airmass);
+    case optAirmass: {
+        double airmass;
+        if (!getNumber(interp, name, value, 1, 99, &airmass))
+            return false;
+        c.altitude = eventsAltitudeOfAirmass(airmass);
+        return s->haveAirmass = true;
+    }
     case optAltitude:
-        return s->haveAltitude = getAngle(interp, name, value, -90, 90, &s->altitude);
+        return s->haveAltitude = getAngle(interp, name, value, -90, 90, &c.altitude);
     case optAt:
         return s->haveAt = getInstant(interp, name, value, &s->at);
-    case optDark:
-        return Tcl_GetIndexFromObj(interp, value, darknessNames, name, 0, &s->darkness) ==
-               TCL_OK;
+    case optDark: {
+        int index;
+        if (Tcl_GetIndexFromObj(interp, value, darknessNames, name, 0, &index) != TCL_OK)
+            return false;
+        c.sunBelow = darknessLevels[index];
+        return true;
+    }
     case optDate:
         return s->haveDate = getDateWindow(interp, name, value, &s->dateStart);
     case optEpoch:
         return getEpoch(interp, name, value, &s->epoch);
     case optMoonsep:
-        return getAngle(interp, name, value, 0, 180, &s->moonSeparation);
+        return getAngle(interp, name, value, 0, 180, &c.moonSeparation);
     case optSky:
-        return getNumber(interp, name, value, 0, 30, &s->sky);
+        return getNumber(interp, name, value, 0, 30, &c.sky);
     case optSort: {
         int index;
         if (Tcl_GetIndexFromObj(interp, value, orderNames, name, 0, &index) != TCL_OK)
@@ -118,10 +120,15 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
         s->order = orders[index];
         return true;
     }
-    case optStep:
-        return getNumber(interp, name, value, 0.1, 60, &s->stepMinutes);
+    case optStep: {
+        double minutes;
+        if (!getNumber(interp, name, value, 0.1, 60, &minutes))
+            return false;
+        c.step = minutes * static_cast<double>(timeUnits::secondsPerMinute);
+        return true;
+    }
     case optYear:
-        if (!getIntInRange(value, firstYear, lastYear, &s->year))
+        if (!getIntInRange(value, NIGHT_FIRST_YEAR, NIGHT_LAST_YEAR, &s->year))
             return badValue(interp, name, value, "expected a year from 1900 to 2099");
         return s->haveYear = true;
     }
@@ -150,25 +157,6 @@ bool readSettings(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const cha
         return false;
     }
     return true;
-}
-
-OBSERVE_CONSTRAINTS constraintsOf(const Settings& s)
-{
-    OBSERVE_CONSTRAINTS c;
-    c.altitude = s.haveAltitude ? s.altitude : eventsAltitudeOfAirmass(s.airmass);
-    c.sunBelow = darknessLevels[s.darkness];
-    c.moonSeparation = s.moonSeparation;
-    c.sky = s.sky;
-    c.step = s.stepMinutes * secondsPerMinute;
-    return c;
-}
-
-// The samples of one target's night (see maxSamples).
-double samplesPerNight(const OBSERVE_CONSTRAINTS& c)
-{
-    const bool gridded = c.moonSeparation > 0 || !isnan(c.sky);
-    return gridded ? ceil(static_cast<double>(NightSky::secondsPerDay) / c.step) + refineSamples
-                   : 1;
 }
 
 // checkCost -- whether a search of targets over nights is within maxSamples; if not, an
@@ -328,7 +316,7 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         Tcl_ResetResult(interp);
         return TCL_OK;
     }
-    const OBSERVE_CONSTRAINTS constraints = constraintsOf(s);
+    const OBSERVE_CONSTRAINTS& constraints = s.constraints;
     if (!checkCost(interp, targets.size(), 1, constraints))
         return TCL_ERROR;
 
@@ -344,8 +332,7 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     SunTrack* sun = sharedSunTrack(interp);
     const ObserveNight night(start, constraints, true, sun);
     *sun = night.sunTrack();
-    const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(start) +
-                                                      NightSky::secondsPerDay / 2));
+    const EpochToDate toDate(s.epoch, NightSky::middleMjd(start));
     const observeInternal::TargetPlacer placer = night.placer();
     const double perTarget = samplesPerNight(constraints);
     WorkMeter meter(interp, samplesPerCheck);
@@ -412,13 +399,21 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 // --- tolvar::season -----------------------------------------------------------------
 
 // The local (UTC - 7) calendar year at an instant.
-int localYear(long long secs)
+long long localYear(long long secs)
 {
-    const time_t local = static_cast<time_t>(secs + NIGHT_LOCAL_UTC_OFFSET * secondsPerHour);
-    struct tm date;
-    if (gmtime_r(&local, &date) == nullptr)
-        return 0;
-    return date.tm_year + 1900;
+    const long long local = secs + NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour;
+    long long year;
+    int month, day;
+    calendar::civilFromDays(timeUnits::floorDiv(local, timeUnits::secondsPerDay), &year, &month,
+                            &day);
+    return year;
+}
+
+// The season's stop test: whether the interpreter asks the command to stop (Tcl's
+// message is then in its result).
+int interpAsksToStop(void* interp)
+{
+    return stopRequested(static_cast<Tcl_Interp*>(interp)) ? 1 : 0;
 }
 
 int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
@@ -437,86 +432,50 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s))
         return TCL_ERROR;
     if (!s.haveYear) {
-        s.year = localYear(instantOrNow(false, 0));
-        if (s.year < firstYear || s.year > lastYear) {
+        const long long year = localYear(instantOrNow(false, 0));
+        if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR) {
             Tcl_SetObjResult(interp, Tcl_NewStringObj(
                 "the clock is outside the years 1900 to 2099: give -year", -1));
             return TCL_ERROR;
         }
+        s.year = static_cast<int>(year);
     }
     if (targets.empty()) {
         Tcl_ResetResult(interp);
         return TCL_OK;
     }
-    const OBSERVE_CONSTRAINTS constraints = constraintsOf(s);
-    int nights = 0;
-    for (int month = 1; month <= monthsPerYear; ++month)
-        for (int day = 1; day <= 31; ++day) {
-            long long start;
-            nights += NightSky::windowStartOfDate(s.year, month, day, &start);
-        }
-    if (!checkCost(interp, targets.size(), nights, constraints))
+    const OBSERVE_CONSTRAINTS& constraints = s.constraints;
+    if (!checkCost(interp, targets.size(), calendar::daysInYear(s.year), constraints))
         return TCL_ERROR;
 
-    using MonthHours = std::array<double, monthsPerYear>;
-    CheckedBuffer<TargetPlace> places;
-    CheckedBuffer<MonthHours> hours;
+    const size_t count = targets.size();
+    CheckedBuffer<double> ra, dec, hours, totals;
     CheckedBuffer<int> bestMonth;  // 0: no hours at all
-    CheckedBuffer<double> totals;
-    MonthHours none;
-    none.fill(0);
-    if (!places.reserve(targets.size()) || !hours.assign(targets.size(), none) ||
-        !bestMonth.assign(targets.size(), 0) || !totals.assign(targets.size(), 0))
-        return outOfMemoryFor(interp, targets.size());
-
-    // One precession for the year, to its middle: the places move by some 25
-    // arcseconds either side of it, a second or two in a rise or a set.
-    long long middle;
-    NightSky::windowStartOfDate(s.year, 7, 2, &middle);
-    const EpochToDate toDate(s.epoch, NightSky::mjdOf(static_cast<double>(middle)));
-    tolvarInternal::predictionSite();
-    const observeInternal::TargetPlacer placer(constraints.altitude, coordSysLat());
-    for (size_t i = 0; i < targets.size(); ++i) {
-        RADIANS ra, dec;
-        toDate.apply(targets[i].raHours, targets[i].decDegrees, &ra, &dec);
-        places.push(placer.place(ra, dec));  // within the room reserved
+    if (!ra.assign(count, 0) || !dec.assign(count, 0) ||
+        !hours.assign(count * OBSERVE_MONTHS, 0) || !bestMonth.assign(count, 0) ||
+        !totals.assign(count, 0))
+        return outOfMemoryFor(interp, count);
+    for (size_t i = 0; i < count; ++i) {
+        ra[i] = angleUnits::hoursToRadians(targets[i].raHours);
+        dec[i] = angleUnits::degreesToRadians(targets[i].decDegrees);
     }
-    // Night after night, each taking over the Sun's nodes the one before has used.
-    SunTrack* sharedSun = sharedSunTrack(interp);
-    SunTrack sun = *sharedSun;
-    const double perTarget = samplesPerNight(constraints);
-    WorkMeter meter(interp, samplesPerCheck);
-    std::vector<Interval> windows;
-    for (int month = 1; month <= monthsPerYear; ++month) {
-        for (int day = 1; day <= 31; ++day) {
-            long long start;
-            if (!NightSky::windowStartOfDate(s.year, month, day, &start))
-                continue;
-            // The night's own track counts as one more target.
-            if (!meter.advance(perTarget))
-                return TCL_ERROR;
-            const ObserveNight night(start, constraints, false, &sun);
-            sun = night.sunTrack();
-            for (size_t i = 0; i < places.size(); ++i) {
-                if (!meter.advance(perTarget))
-                    return TCL_ERROR;
-                night.windows(places[i], &windows);
-                hours[i][month - 1] += intervalHours(windows);
-            }
-        }
+    switch (observeSeason(static_cast<int>(count), ra.data(), dec.data(), s.epoch, s.year,
+                          &constraints, hours.data(), bestMonth.data(), interpAsksToStop,
+                          interp)) {
+    case 0:
+        break;
+    case 1:
+        return TCL_ERROR;  // stopped: Tcl's message is in the result
+    case -2:
+        return outOfMemoryFor(interp, count);
+    default:
+        Tcl_SetObjResult(interp,
+                         Tcl_NewStringObj("the season's search refused its arguments", -1));
+        return TCL_ERROR;
     }
-    *sharedSun = sun;
-
-    for (size_t i = 0; i < targets.size(); ++i) {
-        double most = 0;
-        for (int m = 0; m < monthsPerYear; ++m) {
-            totals[i] += hours[i][m];
-            if (hours[i][m] > most) {
-                most = hours[i][m];
-                bestMonth[i] = m + 1;
-            }
-        }
-    }
+    for (size_t i = 0; i < count; ++i)
+        for (int m = 0; m < OBSERVE_MONTHS; ++m)
+            totals[i] += hours[i * OBSERVE_MONTHS + m];
 
     CheckedBuffer<size_t> order;
     CheckedBuffer<Tcl_Obj*> records;
@@ -524,21 +483,21 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
             s.order, targets, [&](size_t i) { return totals[i]; },
             [&](size_t i) { return bestMonth[i] ? bestMonth[i] : NAN; }, &order) ||
         !records.reserve(order.size()))
-        return outOfMemoryFor(interp, targets.size());
+        return outOfMemoryFor(interp, count);
     char what[64];
-    snprintf(what, sizeof what, "the season of %ld targets", static_cast<long>(targets.size()));
-    if (!roomFor(interp, static_cast<double>(targets.size()) * seasonRecordBytes, what))
+    snprintf(what, sizeof what, "the season of %ld targets", static_cast<long>(count));
+    if (!roomFor(interp, static_cast<double>(count) * seasonRecordBytes, what))
         return TCL_ERROR;
 
     enum { keyName, keyHours, keyBestMonth, keyCount };
     const Shared shared({"name", "hours", "best_month"});
     for (size_t i : order) {
-        Tcl_Obj* monthly[monthsPerYear];
-        for (int m = 0; m < monthsPerYear; ++m)
-            monthly[m] = Tcl_NewDoubleObj(hours[i][m]);
+        Tcl_Obj* monthly[OBSERVE_MONTHS];
+        for (int m = 0; m < OBSERVE_MONTHS; ++m)
+            monthly[m] = Tcl_NewDoubleObj(hours[i * OBSERVE_MONTHS + m]);
         Tcl_Obj* values[keyCount];
         values[keyName] = targets[i].name;
-        values[keyHours] = Tcl_NewListObj(monthsPerYear, monthly);
+        values[keyHours] = Tcl_NewListObj(OBSERVE_MONTHS, monthly);
         values[keyBestMonth] = bestMonth[i] ? Tcl_NewIntObj(bestMonth[i]) : shared.empty();
         records.push(shared.record(values));  // within the room reserved
     }

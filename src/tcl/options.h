@@ -14,20 +14,21 @@
 #include <vector>
 
 #include "checkedBuffer.h"
+#include "nightSky.h"
 #include "otime.h"
 #include "radians.h"
 
 namespace planTcl {
 
 // 1900-01-01 00:00 and 2100-01-01 00:00 UTC: the years the planning layer serves, as
-// seconds since 1970 UTC.
-inline constexpr long long firstInstant = -2208988800LL;
-inline constexpr long long endInstant = 4102444800LL;
+// seconds since 1970 UTC (nightSky.h).
+inline constexpr long long firstInstant = NightSky::firstInstant;
+inline constexpr long long endInstant = NightSky::endInstant;
 
 // Whether an instant (seconds since 1970 UTC, may be fractional) lies in those years.
 inline bool servedInstant(double secs)
 {
-    return secs >= static_cast<double>(firstInstant) && secs < static_cast<double>(endInstant);
+    return NightSky::servedInstant(secs);
 }
 
 // Reads "-option value" pairs of objv[first..objc-1] in any order, option names matched

@@ -16,8 +16,8 @@
 #include "night.h"
 #include "nightSky.h"
 #include "options.h"
-#include "otimeInternal.h"
 #include "sunTrack.h"
+#include "timeUnits.h"
 #include "tolvarInternal.h"
 #include "twilight.h"
 
@@ -25,13 +25,11 @@ namespace planTcl {
 
 namespace {
 
-using angleUnits::degreesToRadians;
 using angleUnits::hoursToRadians;
 using angleUnits::radiansToDegrees;
 using angleUnits::radiansToHours;
 
-const double secondsPerHour = 3600;
-const double twilightLevels[] = {-0.8333, -6, -12, -18};
+const double secondsPerHour = timeUnits::secondsPerHour;
 
 // The options every night-based command takes: which night, and how to read the target.
 struct NightOptions {
@@ -53,38 +51,15 @@ int wrongArgs(Tcl_Interp* interp, Tcl_Obj* const objv[], const char* usage)
 // below.
 const char* twilightPhase(double sunAlt)
 {
-    if (sunAlt > twilightLevels[0])
+    if (sunAlt > NIGHT_SUNSET_ALTITUDE)
         return "day";
-    if (sunAlt >= twilightLevels[1])
+    if (sunAlt >= NIGHT_CIVIL_ALTITUDE)
         return "civil";
-    if (sunAlt >= twilightLevels[2])
+    if (sunAlt >= NIGHT_NAUTICAL_ALTITUDE)
         return "nautical";
-    if (sunAlt >= twilightLevels[3])
+    if (sunAlt >= NIGHT_ASTRONOMICAL_ALTITUDE)
         return "astronomical";
     return "night";
-}
-
-// separationDegrees -- the angle between two records, degrees, on copies.
-double separationDegrees(const COORD& one, const COORD& two)
-{
-    COORD a = one, b = two;
-    coordConv(&a, COORD_HOURANGLE | COORD_NORMALIZED);
-    coordConv(&b, COORD_HOURANGLE | COORD_NORMALIZED);
-    return radiansToDegrees(coordSeparation(&a, &b));
-}
-
-// geocentricMoon -- the Moon's geocentric vector (Earth radii) from a step's topocentric
-// one: moonTopoCoord subtracts the observer at one Earth radius under the zenith, which
-// is added back here the same way.
-void geocentricMoon(const tolvarInternal::PredictionStep& s, double vector[3])
-{
-    const RADIANS lst = s.moonTopocentric.stime;
-    COORD observer = {};
-    coordSetRaDec(&observer, lst, coordSysLat(), lst);
-    coordConv(&observer, COORD_RIGHTA | COORD_CARTESIAN);
-    vector[0] = s.moonTopocentric.x + observer.x;
-    vector[1] = s.moonTopocentric.y + observer.y;
-    vector[2] = s.moonTopocentric.z + observer.z;
 }
 
 // --- tolvar::night ------------------------------------------------------------------
@@ -174,8 +149,7 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     NIGHT n;
     sky.summary(&n);
     RADIANS ra, dec;
-    targetOfDate(o.epoch, NightSky::mjdOf(static_cast<double>(start) + 43200), raHours,
-                 decDegrees, &ra, &dec);
+    targetOfDate(o.epoch, NightSky::middleMjd(start), raHours, decDegrees, &ra, &dec);
     TARGET_EVENTS e;
     eventsOfTarget(&n, ra, dec, limit, &e);
 
@@ -241,9 +215,10 @@ Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
         const double sunAlt = sun.altitude(s.mjd, hoursToRadians(s.stime));
         double skyTotal;
         const bool haveSkyTotal = twilightSkyTotal(s.skyLevel, s.moonLevel, sunAlt, &skyTotal);
-        values[keyMoonSeparation] = Tcl_NewDoubleObj(separationDegrees(target, s.moon));
+        values[keyMoonSeparation] =
+            Tcl_NewDoubleObj(tolvarInternal::separationDegrees(target, s.moon));
         double moon[3];
-        geocentricMoon(s, moon);
+        geocentricMoon(s.moonTopocentric, moon);
         values[keyMoonIllumination] =
             Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
         values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
@@ -305,7 +280,7 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return TCL_ERROR;
 
     const long long at = instantOrNow(o.haveAt, o.at);
-    const tolvarInternal::ClockReading now = {utRadsAt(at), stRadsAt(at), mjdAt(at)};
+    const tolvarInternal::ClockReading now = tolvarInternal::clockReadingAt(at);
     tolvarInternal::predictionSite();
     RADIANS ra, dec;
     targetOfDate(o.epoch, now.mjd, values[3], values[4], &ra, &dec);
@@ -344,16 +319,17 @@ int sunCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
         return TCL_ERROR;
     const long long at = instantOrNow(o.haveAt, o.at);
     tolvarInternal::predictionSite();
-    const RADIANS lst = stRadsAt(at);
+    const tolvarInternal::ClockReading now = tolvarInternal::clockReadingAt(at);
+    const RADIANS lst = now.stRads;
     SunTrack sun;
     RADIANS ra, dec;
-    sun.place(mjdAt(at), &ra, &dec);
+    sun.place(now.mjd, &ra, &dec);
     COORD place;
     coordSetRaDec(&place, ra, dec, lst);
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "ra", Tcl_NewDoubleObj(radiansToHours(ra)));
     put(dict, "dec", Tcl_NewDoubleObj(radiansToDegrees(dec)));
-    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude(mjdAt(at), lst)));
+    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude(now.mjd, lst)));
     put(dict, "az", Tcl_NewDoubleObj(radiansToDegrees(coordAz(&place))));
     Tcl_SetObjResult(interp, dict);
     return TCL_OK;

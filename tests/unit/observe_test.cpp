@@ -2,6 +2,7 @@
 // Sun against their exact places, catalogue places brought to the date against
 // precessToDate, the closed-form passes against the engine's own altitude and against
 // eventsOfTarget, and the exported routines' rules.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -207,6 +208,44 @@ TEST(ObserveExported, WindowsAndTheirSummaryFromC) {
     EXPECT_EQ(again[1].end, w[1].end);
     observeNightFree(context);
     observeNightFree(nullptr);
+}
+
+// A year's months: the hours of the windows of each night that opens in the month, night
+// by night through observeWindows, and the month with the most of them.
+TEST(ObserveSeason, SumsTheNightsOfEachMonth) {
+    OBSERVE_CONSTRAINTS plain = defaults(), moon = defaults();
+    moon.moonSeparation = 40;
+    moon.step = 600;
+    const RADIANS ra[] = {angleUnits::hoursToRadians(5.5), angleUnits::hoursToRadians(16.25)};
+    const RADIANS dec[] = {degreesToRadians(-5.5), degreesToRadians(-26.5)};
+    const int months[] = {1, 5, 11};  // a few of the year's, to keep the test short
+    for (const OBSERVE_CONSTRAINTS& c : {plain, moon}) {
+        double hours[2 * OBSERVE_MONTHS];
+        int best[2];
+        ASSERT_EQ(observeSeason(2, ra, dec, NAN, 2025, &c, hours, best, nullptr, nullptr), 0);
+        for (int i = 0; i < 2; ++i) {
+            for (int month : months) {
+                double sum = 0;
+                for (int day = 1; day <= 31; ++day) {
+                    NIGHT n;
+                    if (nightOfDate(2025, month, day, &n) != 0)
+                        continue;
+                    OBSERVE_SUMMARY s;
+                    ASSERT_GE(observeWindows(&n, ra[i], dec[i], &c, nullptr, 0, &s), 0);
+                    sum += s.hours;
+                }
+                EXPECT_NEAR(hours[i * OBSERVE_MONTHS + month - 1], sum, 1e-9)
+                    << i << " " << month << " " << c.moonSeparation;
+            }
+            // The month of the most hours, the first of equals.
+            const double* year = hours + i * OBSERVE_MONTHS;
+            const int most = static_cast<int>(std::max_element(year, year + OBSERVE_MONTHS) - year);
+            EXPECT_EQ(best[i], year[most] > 0 ? most + 1 : 0) << i;
+        }
+        // Orion in the winter, Antares in the summer.
+        EXPECT_EQ(best[0] == 12 || best[0] == 1, true) << best[0];
+        EXPECT_TRUE(best[1] >= 5 && best[1] <= 7) << best[1];
+    }
 }
 
 TEST(ObserveExported, RefusesWhatItCannotServe) {

@@ -105,3 +105,40 @@ TEST(PredictionStep, MarksTheLineFromAnAirmassOfTwoPointOneFive)
     EXPECT_GT(near.airmass, 2.1494);
     EXPECT_STREQ(airmassMark(near.airmass), "no ");
 }
+
+// The separation of two directions has one formula: records in place, on copies, and
+// unit vectors give the same bits, the angle of the sky model's moonlight; against the
+// angle of the dot product worked out here, and the axes' right angles.
+TEST(SeparationDegrees, OneAngleForRecordsAndVectors)
+{
+    predictionSite();
+    struct Case {
+        double raHours1, decDegrees1, raHours2, decDegrees2, degrees;
+    };
+    const Case cases[] = {
+        {0, 0, 6, 0, 90},        {0, 0, 12, 0, 180},    {3, 45, 3, 45, 0},
+        {0, 0, 0, 90, 90},       {5.5, -5.4, 5.6, -5.2, NAN}, {18, 60, 2, -30, NAN},
+        {23.9, 10, 0.1, 10, NAN},
+    };
+    for (const Case& c : cases) {
+        const double sidereal = 1.234;
+        COORD one, two;
+        coordSetRaDec(&one, c.raHours1 / 24 * twoPi, c.decDegrees1 / 360 * twoPi, sidereal);
+        coordSetRaDec(&two, c.raHours2 / 24 * twoPi, c.decDegrees2 / 360 * twoPi, sidereal);
+        const double onCopies = separationDegrees(one, two);
+        COORD a = one, b = two;
+        const double inPlace = separationDegrees(&a, &b);
+        EXPECT_EQ(a.flag & (COORD_FRAME_MASK | COORD_NORMALIZED),
+                  COORD_HOURANGLE | COORD_NORMALIZED);
+        const double u[3] = {a.x, a.y, a.z}, v[3] = {b.x, b.y, b.z};
+        EXPECT_EQ(onCopies, inPlace) << c.raHours1;
+        EXPECT_EQ(separationDegrees(u, v), inPlace) << c.raHours1;
+
+        const double r1 = c.raHours1 / 12 * M_PI, d1 = c.decDegrees1 / 180 * M_PI;
+        const double r2 = c.raHours2 / 12 * M_PI, d2 = c.decDegrees2 / 180 * M_PI;
+        const double cosine = sin(d1) * sin(d2) + cos(d1) * cos(d2) * cos(r1 - r2);
+        const double expected =
+            std::isnan(c.degrees) ? acos(cosine) * 180 / M_PI : c.degrees;
+        EXPECT_NEAR(inPlace, expected, 1e-6) << c.raHours1;
+    }
+}
