@@ -6,6 +6,11 @@
 #   make chart      build, then draw doc/night.svg and doc/night.png (the README's chart)
 #   make test       build and run every test (needs the test frameworks)
 #   make sanitize   build and run every test again under ASan and UBSan (build-sanitize/)
+#   make test-clang build and run every test again with clang on libstdc++ (build-clang/)
+#   make test-libcxx build the library with clang on libc++ (build-libcxx/) and compare
+#                   its exports and a night's planning with build/'s
+#   make wasm       build the Tcl-free core with emscripten, run a night under node and
+#                   compare it with the native core (build-wasm/; skipped without emcc)
 #   make bench      build and run the benchmarks (build-bench/); BENCH_ARGS go to them,
 #                   BASELINE=REV also times the library of git revision REV side by side
 #   make install    install under PREFIX (default /usr/local), honouring DESTDIR
@@ -16,6 +21,9 @@
 BUILD    ?= build
 SANBUILD ?= build-sanitize
 BENCHBUILD ?= build-bench
+CLANGBUILD ?= build-clang
+LIBCXXBUILD ?= build-libcxx
+WASMBUILD ?= build-wasm
 PREFIX   ?= /usr/local
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE    ?= cmake
@@ -25,7 +33,7 @@ BASELINE ?=
 PROJECT_FLAGS = -DTOLVAR_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 .PHONY: all build demo test sanitize bench install clean prerequisites
-.PHONY: chart
+.PHONY: chart test-clang test-libcxx wasm have-clang have-libcxx
 
 all: build
 
@@ -61,6 +69,32 @@ sanitize: prerequisites
 	$(CMAKE) --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The compilers and runtimes besides g++ and libstdc++, each named with its Debian package.
+CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+LIBCXX_FLAGS = $(CLANG_FLAGS) -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+	-DCMAKE_SHARED_LINKER_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++
+have-clang:
+	@command -v clang++ >/dev/null 2>&1 || { echo "tolvar: missing clang++; install with: apt-get install -y clang"; exit 1; }
+have-libcxx: have-clang
+	@echo '#include <vector>' | clang++ -stdlib=libc++ -x c++ -fsyntax-only - 2>/dev/null || { echo "tolvar: missing libc++; install with: apt-get install -y libc++-dev libc++abi-dev"; exit 1; }
+
+test-clang: prerequisites have-clang
+	$(CMAKE) -S . -B $(CLANGBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CLANG_FLAGS) $(PROJECT_FLAGS)
+	$(CMAKE) --build $(CLANGBUILD) -j $(JOBS)
+	cd $(CLANGBUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The test programs link GoogleTest, built for libstdc++: on libc++ only the library and
+# the clock preload are built, and compared with those of build/.
+test-libcxx: prerequisites have-libcxx
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(PROJECT_FLAGS)
+	$(CMAKE) --build $(BUILD) -j $(JOBS) --target tolvar fakeclock
+	$(CMAKE) -S . -B $(LIBCXXBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(LIBCXX_FLAGS) $(PROJECT_FLAGS)
+	$(CMAKE) --build $(LIBCXXBUILD) -j $(JOBS) --target tolvar fakeclock
+	tests/runtimes/compare.sh $(BUILD) $(LIBCXXBUILD)
+
+wasm: prerequisites
+	JOBS=$(JOBS) CMAKE=$(CMAKE) tests/wasm/run.sh $(WASMBUILD)
+
 bench: prerequisites
 	$(CMAKE) -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON $(PROJECT_FLAGS)
 	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench planning_bench observe_bench tolvar fixedclock
@@ -73,4 +107,4 @@ install: build
 	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(CLANGBUILD) $(LIBCXXBUILD) $(WASMBUILD)
