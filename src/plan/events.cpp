@@ -130,3 +130,12 @@ extern "C" TOLVAR_API double eventsAltitudeOfAirmass(double airmass)
     }
     return high;
 }
+
+extern "C" TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
+                                                  RADIANS ra, RADIANS dec, double limit,
+                                                  TARGET_EVENTS* pEvents)
+{
+    if (pSite == nullptr)
+        return -1;
+    return eventsOfTarget(pNight, ra, dec, limit, pEvents);
+}

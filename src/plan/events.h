@@ -4,8 +4,9 @@
  * first, precess.h). Its altitude is geometric (no refraction), as the engine computes
  * it, with the library's mean sidereal time; since that time runs at a constant rate
  * through the night, the crossings of an altitude have a closed form and no search is
- * needed: a target that only grazes its limit is found exactly. For the library's fixed
- * site only. This header compiles as C and as C++.
+ * needed: a target that only grazes its limit is found exactly. eventsOfTarget is for
+ * the library's fixed site, eventsOfTargetAtSite for any site; neither changes the
+ * engine's site. This header compiles as C and as C++.
  */
 #ifndef TOLVAR_EVENTS_H
 #define TOLVAR_EVENTS_H
@@ -36,8 +37,9 @@ typedef struct {
  * Returned: pEvents   the events of the target's pass nearest local midnight.
  * Returns:  0; -1 (nothing written) for a null pointer or a value that is not finite,
  *           or a declination beyond a pole.
- * Notes:    a rise or set that falls outside the window is NAN. Configures the
- *           engine's site. Costs well under a microsecond.
+ * Notes:    a rise or set that falls outside the window is NAN. The fixed site's case
+ *           of eventsOfTargetAtSite (the same bits with the default site). Costs well
+ *           under a microsecond.
  * References: Meeus, Astronomical Algorithms, 2nd ed. (1998), ch. 15 (the hour angle
  *           cos H0 = (sin h0 - sin(lat) sin(dec)) / (cos(lat) cos(dec)) of rising and
  *           setting at the altitude h0).
@@ -45,13 +47,34 @@ typedef struct {
 TOLVAR_API STATUS eventsOfTarget(const NIGHT *pNight, RADIANS ra, RADIANS dec, double limit,
                                  TARGET_EVENTS *pEvents);
 
+/* eventsOfTargetAtSite -- a target's events in a night at a site.
+ *
+ * Given:    pSite     the site the night was made for; only its latitude and longitude
+ *                     are read (each within the ranges of site.h), any latitude from -90
+ *                     to 90.
+ *           pNight    a night from nightAtSite or nightOfDateAtSite for that site (its
+ *                     start, end and astronomical dusk and dawn are read).
+ *           ra, dec, limit  as for eventsOfTarget.
+ * Returned: pEvents   as for eventsOfTarget, with the site's sidereal time and latitude.
+ * Returns:  0; -1 (nothing written) as for eventsOfTarget, or for a null pSite or a
+ *           latitude or longitude out of range.
+ * Notes:    at a pole every target keeps its altitude (the declination there, in
+ *           sign): it is circumpolar or never up, its transit is still the instant its
+ *           right ascension meets the sidereal time at the pole's longitude. Never changes
+ *           the engine's site. Costs well under a microsecond.
+ */
+TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight,
+                                       RADIANS ra, RADIANS dec, double limit,
+                                       TARGET_EVENTS *pEvents);
+
 /* eventsAltitudeOfAirmass -- the altitude at which the library's airmass is a value.
  *
  * Given:    airmass  1 or more, below 99.9 (the value coordAirmass holds below about
  *                    -4.6 degrees).
  * Returns:  degrees, 90 for an airmass of 1, found by bisection on coordAirmass itself
  *           to 1e-9 degree; NAN for an airmass outside that range or not a number.
- * Notes:    configures the engine's site.
+ * Notes:    the same at every site (the model atmosphere has no site); never changes the
+ *           engine's site.
  */
 TOLVAR_API double eventsAltitudeOfAirmass(double airmass);
 

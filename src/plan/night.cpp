@@ -297,3 +297,34 @@ extern "C" TOLVAR_API STATUS nightOfDate(int year, int month, int day, NIGHT* pN
     sky.summary(pNight);
     return 0;
 }
+
+// The states of a night's events as far as its record tells them: found or not. The
+// full reasons come with the site's own night.
+static void statesOfRecord(const NIGHT& n, NIGHT_STATES* pStates)
+{
+    auto state = [](double t) { return isnan(t) ? NIGHT_EVENT_OUTSIDE : NIGHT_EVENT_FOUND; };
+    *pStates = {state(n.sunset),           state(n.sunrise),          state(n.civilDusk),
+                state(n.civilDawn),        state(n.nauticalDusk),     state(n.nauticalDawn),
+                state(n.astronomicalDusk), state(n.astronomicalDawn), state(n.moonrise),
+                state(n.moonset)};
+}
+
+extern "C" TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE* pSite, int year, int month,
+                                               int day, NIGHT* pNight, NIGHT_STATES* pStates)
+{
+    if (pSite == nullptr || nightOfDate(year, month, day, pNight) != 0)
+        return -1;
+    if (pStates != nullptr)
+        statesOfRecord(*pNight, pStates);
+    return 0;
+}
+
+extern "C" TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE* pSite, long long secs,
+                                         NIGHT* pNight, NIGHT_STATES* pStates)
+{
+    if (pSite == nullptr || nightAt(secs, pNight) != 0)
+        return -1;
+    if (pStates != nullptr)
+        statesOfRecord(*pNight, pStates);
+    return 0;
+}

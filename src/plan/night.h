@@ -2,22 +2,28 @@
  * and how dark it gets.
  *
  * A night's window runs from local noon to the next local noon, local time being the
- * site's civil time, UTC - 7 hours all year. Instants are seconds since 1970-01-01 UTC;
- * an event that does not happen in the window is NAN (test with isnan). The Sun's
+ * site's civil time (UTC - 7 hours all year at the fixed site). Instants are seconds
+ * since 1970-01-01 UTC; an event that does not happen in the window is NAN (test with
+ * isnan). The Sun's
  * events are for its centre, geometric and topocentric, at -0.8333 degree (sunset and
  * sunrise: 34 arcminutes of refraction and 16 of semi-diameter), -6, -12 and -18
  * degrees (civil, nautical and astronomical twilight); the Moon's for its topocentric
  * centre at -(0.5667 degree + its semi-diameter), from the library's lunar ephemeris.
- * For the library's fixed site only. This header compiles as C and as C++.
+ * nightAt and nightOfDate are for the library's fixed site (the default site of
+ * site.h, whose nights run on UTC - 7); nightAtSite and nightOfDateAtSite take any site,
+ * from pole to pole, and say besides why an event is missing (NIGHT_STATES). None of
+ * them changes the engine's site (coordSysInit): they may run on any thread at once,
+ * beside the command. This header compiles as C and as C++.
  */
 #ifndef TOLVAR_NIGHT_H
 #define TOLVAR_NIGHT_H
 
 #include "UvxWorks.h"
+#include "site.h"
 
 TOLVAR_EXTERN_C_BEGIN
 
-/* The site's civil time, hours east of UTC. */
+/* The fixed site's civil time, hours east of UTC. */
 #define NIGHT_LOCAL_UTC_OFFSET (-7)
 
 /* The Sun's altitudes, degrees, of the night's events and of the twilights between
@@ -53,7 +59,8 @@ typedef struct {
  * Given:    secs    seconds since 1970-01-01 UTC, from 1900-01-01 to 2099-12-31.
  * Returned: pNight  the night (start <= secs < end).
  * Returns:  0; -1 (nothing written) for a null pNight or an instant outside those years.
- * Notes:    configures the engine's site (coordSysInit) to the observatory. The dusk
+ * Notes:    the fixed site's night: nightAtSite with the default site (siteInit) gives
+ *           the same record to the bit. The dusk
  *           events are the first downward crossings in the window, the dawn events the
  *           last upward ones. The illuminated fraction is (1 + cos i) / 2 with the
  *           phase angle i from the geocentric Sun-Moon elongation and both distances.
@@ -72,6 +79,73 @@ TOLVAR_API STATUS nightAt(long long secs, NIGHT *pNight);
  * Notes:    as nightAt.
  */
 TOLVAR_API STATUS nightOfDate(int year, int month, int day, NIGHT *pNight);
+
+/* Why an event of a night is where it is, or missing: the values of NIGHT_STATES. */
+#define NIGHT_EVENT_FOUND 0         /* the event is in the window */
+#define NIGHT_EVENT_ALWAYS_ABOVE 1  /* the body stays above the event's level all through
+                                       the window (polar day for sunset and sunrise, a
+                                       night never astronomically dark for the -18
+                                       degree events, the Moon up all the time) */
+#define NIGHT_EVENT_ALWAYS_BELOW 2  /* the body stays below the level all through the
+                                       window (polar night, the Moon down all the time) */
+#define NIGHT_EVENT_OUTSIDE 3       /* the body crosses the level in the window, but not
+                                       in this event's direction: this event falls before
+                                       the window opens or after it closes */
+
+/* The state of each of a night's events, one NIGHT_EVENT_ value each; an event is a
+ * number in its NIGHT exactly when its state is NIGHT_EVENT_FOUND. */
+typedef struct {
+    int sunset, sunrise;
+    int civilDusk, civilDawn;
+    int nauticalDusk, nauticalDawn;
+    int astronomicalDusk, astronomicalDawn;
+    int moonrise, moonset;
+} NIGHT_STATES;
+
+/* nightOfDateAtSite -- the night that starts on the afternoon of a local date at a site.
+ *
+ * Given:    pSite             the site: longitude, latitude and elevation, and the
+ *                             civil time of its nights (utcOffset, or with utcOffset NAN
+ *                             the zone's standard offset on that date:
+ *                             siteUtcOffsetOfDate); each within the ranges of site.h.
+ *                             The horizon mask, the extinction and the dark sky are not
+ *                             read (the almanac's levels are the true horizon's).
+ *           year, month, day  the site's local calendar date, Gregorian, 1900-01-01 to
+ *                             2099-12-31.
+ * Returned: pNight            the night whose window opens at that date's local noon in
+ *                             the site's civil time; end = start + 86400.
+ *           pStates           why each event is where it is (NIGHT_STATES), or NULL.
+ * Returns:  0; -1 (nothing written) for a null pSite or pNight, a site field out of range
+ *           or not a number, a zone that cannot be read when the offset comes from it, or
+ *           a date that does not exist or lies outside those years.
+ * Notes:    as nightAt, at the site: the Sun's altitude is topocentric for the site's
+ *           latitude; the Moon's topocentric place puts the observer at the site's
+ *           latitude (taken as geocentric, on a spherical Earth) and 1 + elevation /
+ *           6378137 m Earth radii from the centre (moon.h); the local sidereal time is the
+ *           library's at the fixed site shifted by the difference in longitude. Any
+ *           latitude from -90 to 90 is served: an event that does not happen in the window
+ *           is NAN and its state says why; darkHours is then 0 or the hours there are.
+ *           For the default site (siteInit) the record is nightOfDate's, to the bit.
+ *           Never changes the engine's site.
+ */
+TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE *pSite, int year, int month, int day,
+                                    NIGHT *pNight, NIGHT_STATES *pStates);
+
+/* nightAtSite -- the night at a site whose window holds an instant.
+ *
+ * Given:    pSite    the site, as for nightOfDateAtSite.
+ *           secs     seconds since 1970-01-01 UTC, from 1900-01-01 to 2099-12-31 UTC.
+ * Returned: pNight   the night with start <= secs < end; where a change of the zone's
+ *                    standard offset between two dates leaves a gap between their windows
+ *                    (a zone's history, with utcOffset NAN), an instant in the gap gets
+ *                    the night that follows it.
+ *           pStates  as for nightOfDateAtSite, or NULL.
+ * Returns:  0; -1 (nothing written) as for nightOfDateAtSite, or for an instant outside
+ *           those years or whose night's date is.
+ * Notes:    as nightOfDateAtSite; for the default site, nightAt's record to the bit.
+ */
+TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE *pSite, long long secs, NIGHT *pNight,
+                              NIGHT_STATES *pStates);
 
 TOLVAR_EXTERN_C_END
 

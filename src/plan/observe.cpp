@@ -590,3 +590,36 @@ extern "C" TOLVAR_API int observeSeason(int count, const RADIANS* ra, const RADI
     }
     return 0;
 }
+
+extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNewAtSite(const TOLVAR_SITE* pSite,
+                                                           const NIGHT* pNight,
+                                                           const OBSERVE_CONSTRAINTS* pConstraints)
+{
+    if (pSite == nullptr)
+        return nullptr;
+    return observeNightNew(pNight, pConstraints);
+}
+
+extern "C" TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
+                                               RADIANS ra, RADIANS dec,
+                                               const OBSERVE_CONSTRAINTS* pConstraints,
+                                               OBSERVE_WINDOW* pWindows, int capacity,
+                                               OBSERVE_SUMMARY* pSummary)
+{
+    if (pSite == nullptr)
+        return -1;
+    return observeWindows(pNight, ra, dec, pConstraints, pWindows, capacity, pSummary);
+}
+
+extern "C" TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE* pSite, int count,
+                                              const RADIANS* ra, const RADIANS* dec,
+                                              double epoch, int year,
+                                              const OBSERVE_CONSTRAINTS* pConstraints,
+                                              double* pHours, int* pBestMonth,
+                                              OBSERVE_STOP stop, void* data)
+{
+    if (pSite == nullptr)
+        return -1;
+    return observeSeason(count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
+                         data);
+}

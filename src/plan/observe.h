@@ -24,8 +24,13 @@
  * places, taken every 15 minutes, their places are interpolated (cubic), within a
  * fraction of an arcsecond of the Moon's and a thousandth of a degree of the Sun's.
  *
- * Instants are seconds since 1970-01-01 UTC; NAN marks "none". For the library's fixed
- * site only. This header compiles as C and as C++.
+ * Instants are seconds since 1970-01-01 UTC; NAN marks "none". The routines without a
+ * site are for the library's fixed site; those ending AtSite take any site, whose
+ * latitude, longitude and elevation place the Sun, the Moon and the targets and whose
+ * extinction and dark sky enter the sky model (the default site of site.h gives the
+ * fixed site's results to the bit). None changes the engine's site (coordSysInit), so
+ * they may run on many threads at once, beside the command. This header compiles as C
+ * and as C++.
  */
 #ifndef TOLVAR_OBSERVE_H
 #define TOLVAR_OBSERVE_H
@@ -33,6 +38,7 @@
 #include "UvxWorks.h"
 #include "radians.h"
 #include "night.h"
+#include "site.h"
 
 TOLVAR_EXTERN_C_BEGIN
 
@@ -79,7 +85,7 @@ typedef int (*OBSERVE_STOP)(void *data);
  * Returned: pConstraints  altitude eventsAltitudeOfAirmass(2.0) (about 29.91 degrees),
  *                         sunBelow -18, moonSeparation 0, sky NAN, step 300.
  * Returns:  0; -1 for a null pointer.
- * Notes:    configures the engine's site.
+ * Notes:    the same at every site.
  */
 TOLVAR_API STATUS observeConstraintsDefault(OBSERVE_CONSTRAINTS *pConstraints);
 
@@ -91,12 +97,30 @@ TOLVAR_API STATUS observeConstraintsDefault(OBSERVE_CONSTRAINTS *pConstraints);
  * Returns:  a new context, to be released with observeNightFree; NULL for a null
  *           pointer, a start that is not a window's start in 1900 to 2099, or a
  *           constraint out of range or not a number (sky may be NAN).
- * Notes:    configures the engine's site. Costs the Sun's and the Moon's places through
- *           the night: about half a millisecond. The context is not changed by use,
- *           so threads may share it once made.
+ * Notes:    the fixed site's case of observeNightNewAtSite. Costs the Sun's and the
+ *           Moon's places through the night: about half a millisecond. The context is
+ *           not changed by use, so threads may share it once made.
  */
 TOLVAR_API OBSERVE_NIGHT *observeNightNew(const NIGHT *pNight,
                                           const OBSERVE_CONSTRAINTS *pConstraints);
+
+/* observeNightNewAtSite -- what one night at a site offers every target, computed once.
+ *
+ * Given:    pSite         the site, each field within the ranges of site.h (the zone is
+ *                         read when utcOffset is NAN; the mask is not read).
+ *           pNight        a night from nightAtSite or nightOfDateAtSite for that site;
+ *                         its start and date are read: start must be the local noon that
+ *                         opens the site's night of that date.
+ *           pConstraints  as for observeNightNew.
+ * Returns:  a new context for observeNightWindows, to be released with observeNightFree;
+ *           NULL as for observeNightNew, or for a null or invalid site or a night whose
+ *           start is not its date's at the site.
+ * Notes:    the context holds the site: observeNightWindows then needs no site. The sky
+ *           constraint and the summary's sky use the site's extinction and dark sky.
+ *           For the default site, observeNightNew's context.
+ */
+TOLVAR_API OBSERVE_NIGHT *observeNightNewAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight,
+                                                const OBSERVE_CONSTRAINTS *pConstraints);
 
 /* observeNightFree -- release a context of observeNightNew; NULL is ignored. */
 TOLVAR_API void observeNightFree(OBSERVE_NIGHT *pContext);
@@ -133,6 +157,16 @@ TOLVAR_API int observeWindows(const NIGHT *pNight, RADIANS ra, RADIANS dec,
                               OBSERVE_WINDOW *pWindows, int capacity,
                               OBSERVE_SUMMARY *pSummary);
 
+/* observeWindowsAtSite -- a target's windows in a night at a site, in one call.
+ *
+ * Given/Returned/Returns: as observeNightNewAtSite followed by observeNightWindows; -1
+ *           also when the context cannot be made.
+ */
+TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight, RADIANS ra,
+                                    RADIANS dec, const OBSERVE_CONSTRAINTS *pConstraints,
+                                    OBSERVE_WINDOW *pWindows, int capacity,
+                                    OBSERVE_SUMMARY *pSummary);
+
 /* observeSeason -- each target's observable hours in every month of a year.
  *
  * Given:    count         targets, 0 or more.
@@ -158,7 +192,8 @@ TOLVAR_API int observeWindows(const NIGHT *pNight, RADIANS ra, RADIANS dec,
  *           pole, an epoch that precessToDate refuses, a year outside 1900 to 2099, or
  *           a null or invalid pConstraints; -2 (nothing written) when the memory for
  *           the targets' places is refused.
- * Notes:    configures the engine's site. The work is counted in samples: per night,
+ * Notes:    the fixed site's case of observeSeasonAtSite. The work is counted in
+ *           samples: per night,
  *           one for the night's own Moon and Sun and one per target, each of
  *           ceil(86400 / step) + 100 samples with a Moon or sky constraint, of 1 without
  *           (the closed form); a sample costs at most some 0.09 microseconds. Each
@@ -168,6 +203,20 @@ TOLVAR_API int observeWindows(const NIGHT *pNight, RADIANS ra, RADIANS dec,
 TOLVAR_API int observeSeason(int count, const RADIANS *ra, const RADIANS *dec, double epoch,
                              int year, const OBSERVE_CONSTRAINTS *pConstraints,
                              double *pHours, int *pBestMonth, OBSERVE_STOP stop, void *data);
+
+/* observeSeasonAtSite -- observeSeason at a site.
+ *
+ * Given:    pSite  the site, each field within the ranges of site.h (the zone is read
+ *                  when utcOffset is NAN, for each night's offset; the mask is not read);
+ *                  the nights are the site's (nightOfDateAtSite) of the local dates of
+ *                  the year. The rest as for observeSeason.
+ * Returned/Returns: as for observeSeason; -1 also for a null or invalid site.
+ * Notes:    for the default site, observeSeason's sums to the bit.
+ */
+TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE *pSite, int count, const RADIANS *ra,
+                                   const RADIANS *dec, double epoch, int year,
+                                   const OBSERVE_CONSTRAINTS *pConstraints, double *pHours,
+                                   int *pBestMonth, OBSERVE_STOP stop, void *data);
 
 TOLVAR_EXTERN_C_END
 

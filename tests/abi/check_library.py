@@ -31,6 +31,8 @@ EXPECTED = """
     nightAt nightOfDate eventsOfTarget eventsAltitudeOfAirmass
     observeConstraintsDefault observeNightNew observeNightFree observeNightWindows
     observeWindows observeSeason
+    nightAtSite nightOfDateAtSite eventsOfTargetAtSite observeNightNewAtSite
+    observeWindowsAtSite observeSeasonAtSite
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}
