@@ -31,6 +31,8 @@ EXPECTED = """
     nightAt nightOfDate eventsOfTarget eventsAltitudeOfAirmass
     observeConstraintsDefault observeNightNew observeNightFree observeNightWindows
     observeWindows observeSeason
+    siteInit siteValidate siteMaskAltitude siteEngineLongLat siteUtcOffsetOfDate
+    siteLocalTime siteCount siteGet siteFind siteAlias siteSource
     nightAtSite nightOfDateAtSite eventsOfTargetAtSite observeNightNewAtSite
     observeWindowsAtSite observeSeasonAtSite
 """.split()
