@@ -129,7 +129,7 @@ TOLVAR_API STATUS siteInit(TOLVAR_SITE *pSite);
  *           utcOffset may be NAN only with a zone. A zone must pass the name check of
  *           the tz reader (letters, digits, '_', '+', '-' and '/'; no leading, trailing
  *           or doubled '/', hence no "..") and be a readable TZif file of the database
- *           without leap seconds: the file is opened and read, tens of microseconds.
+ *           without leap seconds: the file is opened and read, about 5 microseconds.
  *           The mask's azimuths must rise strictly from one point to the next (the
  *           mask wraps from the last point back to the first through north).
  */
