@@ -7,7 +7,9 @@
 // airmass and parallactic angle, motion over time and tangent-plane offsets.
 //
 // State: the observatory site (coordLongLat) and the cached sine and cosine of its
-// latitude, set by coordSysInit. Nothing here is locked.
+// latitude, set by coordSysInit. Nothing here is locked. Every conversion takes its site
+// as an argument inside (engineSite.h): the routines of coord.h pass the site of
+// coordSysInit, the planning layer passes its own.
 
 #include <float.h>
 #include <math.h>
@@ -16,6 +18,7 @@
 
 #include "angleUnits.h"
 #include "coord.h"
+#include "engineSite.h"
 #include "radians.h"
 #include "tolvarAssert.h"
 
@@ -32,9 +35,11 @@ using angleUnits::radiansToHours;
 
 namespace {
 
-// Sine and cosine of the site latitude, read by every horizon rotation.
-double sinLat = 0;
-double cosLat = 0;
+using engineSite::EngineSite;
+
+// The site of coordSysInit: its longitude and latitude, and the sine and cosine of the
+// latitude that every horizon rotation of coord.h reads; radius 1.
+EngineSite configuredSite = {0, 0, 0, 0, 1};
 
 // The bits that go stale whenever the polar pair changes (the vector's), and those
 // that go stale whenever the vector changes (the polar pair's and the unit length).
@@ -68,9 +73,9 @@ STATUS setPosition(COORD* pCoord, int flag, RADIANS a, RADIANS b, RADIANS stime)
 
 // Converts a record in place unless it is already in form for the type; the in-form
 // test is the flag word under mask equal to the type.
-void convertUnlessInForm(COORD* pCoord, int mask, int type) {
+void convertUnlessInForm(const EngineSite& site, COORD* pCoord, int mask, int type) {
     if ((pCoord->flag & mask) != type) {
-        coordConv(pCoord, type);
+        engineSite::coordConvAt(site, pCoord, type);
     }
 }
 
@@ -86,9 +91,10 @@ void unitVectorFromPolar(COORD* pCoord) {
 
 // Rotation about the east-west axis by the site's colatitude, between the horizon and
 // the hour-angle frame; it is its own inverse, so it serves both directions.
-void rotateHorizonHourAngle(COORD* pCoord) {
+void rotateHorizonHourAngle(const EngineSite& site, COORD* pCoord) {
     // Both frame steps convert the record to its vector first: the rotation reads it.
     TOLVAR_ASSERT(pCoord->flag & COORD_CARTESIAN);
+    const double sinLat = site.sinLat, cosLat = site.cosLat;
     double x = pCoord->x, y = pCoord->y, z = pCoord->z;
     pCoord->x = -x * sinLat + z * cosLat;
     pCoord->y = -y;
@@ -144,34 +150,34 @@ void hourAngleToRightAscension(COORD* pCoord) {
 
 // Frame step out of the horizon frame. The rotation needs the vector, and the polar
 // pair it leaves behind belongs to the old frame.
-void horizonToHourAngle(COORD* pCoord) {
+void horizonToHourAngle(const EngineSite& site, COORD* pCoord) {
     if (!(pCoord->flag & COORD_CARTESIAN)) {
-        coordConv(pCoord, COORD_AZ_ALT | COORD_CARTESIAN);
+        engineSite::coordConvAt(site, pCoord, COORD_AZ_ALT | COORD_CARTESIAN);
     }
-    rotateHorizonHourAngle(pCoord);
+    rotateHorizonHourAngle(site, pCoord);
     pCoord->flag &= ~(COORD_POLAR | COORD_FRAME_MASK);
     pCoord->flag |= COORD_HOURANGLE;
 }
 
 // Frame step into the horizon frame, the mirror of horizonToHourAngle.
-void hourAngleToHorizon(COORD* pCoord) {
+void hourAngleToHorizon(const EngineSite& site, COORD* pCoord) {
     if (!(pCoord->flag & COORD_CARTESIAN)) {
-        coordConv(pCoord, COORD_HOURANGLE | COORD_CARTESIAN);
+        engineSite::coordConvAt(site, pCoord, COORD_HOURANGLE | COORD_CARTESIAN);
     }
-    rotateHorizonHourAngle(pCoord);
+    rotateHorizonHourAngle(site, pCoord);
     pCoord->flag &= ~(COORD_POLAR | COORD_FRAME_MASK);
 }
 
 // Brings a record from its frame to the hour-angle frame and then to targetFrame.
-void convertFrame(COORD* pCoord, int targetFrame) {
+void convertFrame(const EngineSite& site, COORD* pCoord, int targetFrame) {
     int frame = frameOf(pCoord->flag);
     if (frame == COORD_RIGHTA) {
         rightAscensionToHourAngle(pCoord);
     } else if (frame == COORD_AZ_ALT) {
-        horizonToHourAngle(pCoord);
+        horizonToHourAngle(site, pCoord);
     }
     if (targetFrame == COORD_AZ_ALT) {
-        hourAngleToHorizon(pCoord);
+        hourAngleToHorizon(site, pCoord);
     } else if (targetFrame == COORD_RIGHTA) {
         hourAngleToRightAscension(pCoord);
     }
@@ -226,8 +232,41 @@ void addRepresentations(COORD* pCoord, int wanted) {
 //           cosine of the latitude that every horizon conversion reads.
 extern "C" TOLVAR_API STATUS coordSysInit(double longitude, double latitude) {
     coordSetHaDec(&coordLongLat, degreesToRadians(longitude), degreesToRadians(latitude), 0);
-    sincos(coordSysLat(), &sinLat, &cosLat);
+    configuredSite.longitude = coordLongLat.a;
+    configuredSite.latitude = coordSysLat();
+    sincos(configuredSite.latitude, &configuredSite.sinLat, &configuredSite.cosLat);
     return 0;
+}
+
+// makeSite -- a site in the engine's terms from a longitude, a latitude and an elevation.
+//
+// Given:    westLongitude, latitude  radians (positive west, positive north);
+//           elevation  metres above sea level.
+// Returns:  the site: the sine and cosine of the latitude by the sincos coordSysInit
+//           uses, so the bits are its own for the same latitude; radius 1 + elevation /
+//           earthRadiusMetres Earth radii, exactly 1 at elevation 0.
+// Changes:  nothing.
+EngineSite engineSite::makeSite(RADIANS westLongitude, RADIANS latitude, double elevation) {
+    EngineSite site;
+    site.longitude = westLongitude;
+    site.latitude = latitude;
+    sincos(latitude, &site.sinLat, &site.cosLat);
+    site.radius = 1 + elevation / earthRadiusMetres;
+    return site;
+}
+
+// globalSite -- the site of coordSysInit as a value.
+//
+// Given:    nothing.
+// Returns:  coordLongLat's longitude and latitude (read now), the cached sine and cosine
+//           of coordSysInit, radius 1.
+// Changes:  nothing.
+EngineSite engineSite::globalSite() {
+    EngineSite site = configuredSite;
+    site.longitude = coordSysLong();
+    site.latitude = coordSysLat();
+    site.radius = 1;
+    return site;
 }
 
 // coordSysLat -- the site latitude.
@@ -342,7 +381,12 @@ extern "C" TOLVAR_API RADIANS coordTime(COORD* pCoord) { return pCoord->stime; }
 // Changes:  converts *pCoord in place to the hour-angle frame with polar angles
 //           unless it is already so.
 extern "C" TOLVAR_API RADIANS coordHa(COORD* pCoord) {
-    convertUnlessInForm(pCoord, polarFormMask, COORD_HOURANGLE | COORD_POLAR);
+    return engineSite::coordHaAt(configuredSite, pCoord);
+}
+
+// coordHaAt -- coordHa at a site (engineSite.h).
+RADIANS engineSite::coordHaAt(const EngineSite& site, COORD* pCoord) {
+    convertUnlessInForm(site, pCoord, polarFormMask, COORD_HOURANGLE | COORD_POLAR);
     return pCoord->a;
 }
 
@@ -353,7 +397,7 @@ extern "C" TOLVAR_API RADIANS coordHa(COORD* pCoord) {
 // Changes:  converts *pCoord in place to the right-ascension frame with polar angles
 //           unless it is already so.
 extern "C" TOLVAR_API RADIANS coordRa(COORD* pCoord) {
-    convertUnlessInForm(pCoord, polarFormMask, COORD_RIGHTA | COORD_POLAR);
+    convertUnlessInForm(configuredSite, pCoord, polarFormMask, COORD_RIGHTA | COORD_POLAR);
     return pCoord->a;
 }
 
@@ -364,12 +408,17 @@ extern "C" TOLVAR_API RADIANS coordRa(COORD* pCoord) {
 // Changes:  an equatorial record keeps its frame and gains its polar angles if it
 //           lacked them; a horizon record is converted to the hour-angle frame.
 extern "C" TOLVAR_API RADIANS coordDec(COORD* pCoord) {
+    return engineSite::coordDecAt(configuredSite, pCoord);
+}
+
+// coordDecAt -- coordDec at a site (engineSite.h).
+RADIANS engineSite::coordDecAt(const EngineSite& site, COORD* pCoord) {
     if (frameOf(pCoord->flag) != COORD_AZ_ALT) {
         if (!(pCoord->flag & COORD_POLAR)) {
-            coordConv(pCoord, -COORD_POLAR);
+            coordConvAt(site, pCoord, -COORD_POLAR);
         }
     } else {
-        coordConv(pCoord, COORD_HOURANGLE | COORD_POLAR);
+        coordConvAt(site, pCoord, COORD_HOURANGLE | COORD_POLAR);
     }
     return pCoord->b;
 }
@@ -381,7 +430,12 @@ extern "C" TOLVAR_API RADIANS coordDec(COORD* pCoord) {
 // Changes:  converts *pCoord in place to the horizon frame with polar angles unless
 //           it is already so.
 extern "C" TOLVAR_API RADIANS coordAz(COORD* pCoord) {
-    convertUnlessInForm(pCoord, polarFormMask, COORD_AZ_ALT | COORD_POLAR);
+    return engineSite::coordAzAt(configuredSite, pCoord);
+}
+
+// coordAzAt -- coordAz at a site (engineSite.h).
+RADIANS engineSite::coordAzAt(const EngineSite& site, COORD* pCoord) {
+    convertUnlessInForm(site, pCoord, polarFormMask, COORD_AZ_ALT | COORD_POLAR);
     return pCoord->a;
 }
 
@@ -392,7 +446,12 @@ extern "C" TOLVAR_API RADIANS coordAz(COORD* pCoord) {
 // Changes:  converts *pCoord in place to the horizon frame with polar angles unless
 //           it is already so.
 extern "C" TOLVAR_API RADIANS coordAlt(COORD* pCoord) {
-    convertUnlessInForm(pCoord, polarFormMask, COORD_AZ_ALT | COORD_POLAR);
+    return engineSite::coordAltAt(configuredSite, pCoord);
+}
+
+// coordAltAt -- coordAlt at a site (engineSite.h).
+RADIANS engineSite::coordAltAt(const EngineSite& site, COORD* pCoord) {
+    convertUnlessInForm(site, pCoord, polarFormMask, COORD_AZ_ALT | COORD_POLAR);
     return pCoord->b;
 }
 
@@ -419,6 +478,12 @@ extern "C" TOLVAR_API RADIANS coordZenDist(COORD* pCoord) { return piOverTwo - c
 //           COORD_CARTESIAN and COORD_NORMALIZED are never cleared. Horizon steps use
 //           the site latitude of coordSysInit.
 extern "C" TOLVAR_API COORD* coordConv(COORD* pCoord, int type) {
+    return engineSite::coordConvAt(configuredSite, pCoord, type);
+}
+
+// coordConvAt -- coordConv at a site (engineSite.h): its horizon steps read the site's
+// latitude.
+COORD* engineSite::coordConvAt(const EngineSite& site, COORD* pCoord, int type) {
     if (pCoord == nullptr) {
         return nullptr;
     }
@@ -429,7 +494,7 @@ extern "C" TOLVAR_API COORD* coordConv(COORD* pCoord, int type) {
     } else {
         wanted = type & representationBits;
         if (frameOf(type) != frameOf(pCoord->flag)) {
-            convertFrame(pCoord, frameOf(type));
+            convertFrame(site, pCoord, frameOf(type));
         }
     }
     addRepresentations(pCoord, wanted);
@@ -832,11 +897,11 @@ STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
     }
     double sinz, cosz;
     sincos(piOverTwo - dec, &sinz, &cosz);
-    double denominator = cosLat * sinz;
+    double denominator = configuredSite.cosLat * sinz;
     if (denominator == 0) {
         return -1;
     }
-    double cosP = (cos(piOverTwo - alt) - sinLat * cosz) / denominator;
+    double cosP = (cos(piOverTwo - alt) - configuredSite.sinLat * cosz) / denominator;
     if (!(cosP >= -1 && cosP <= 1)) {
         return -1;
     }
@@ -856,8 +921,13 @@ STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
 // References: Schoenberg 1929, Handbuch der Astrophysik II/1, Theoretische Photometrie
 //             (the air mass of a homogeneous spherical atmosphere).
 extern "C" TOLVAR_API double coordAirmass(COORD* pCoord) {
+    return engineSite::coordAirmassAt(configuredSite, pCoord);
+}
+
+// coordAirmassAt -- coordAirmass at a site (engineSite.h).
+double engineSite::coordAirmassAt(const EngineSite& site, COORD* pCoord) {
     COORD tmp = *pCoord;
-    convertUnlessInForm(&tmp, unitFormMask, COORD_AZ_ALT | COORD_NORMALIZED);
+    convertUnlessInForm(site, &tmp, unitFormMask, COORD_AZ_ALT | COORD_NORMALIZED);
     // Any flag word converts to the horizon frame with a unit vector (the last frame
     // step clears the frame bits), so z is the sine of the altitude.
     TOLVAR_ASSERT((tmp.flag & unitFormMask) == (COORD_AZ_ALT | COORD_NORMALIZED));
@@ -885,7 +955,7 @@ extern "C" TOLVAR_API double coordAirmass(COORD* pCoord) {
 extern "C" TOLVAR_API STATUS coordMassPredict(COORD* pCoord, double airmass) {
     float wantedAirmass = singlePrecision(airmass);
     COORD tmp = *pCoord;
-    convertUnlessInForm(&tmp, polarFormMask, COORD_HOURANGLE | COORD_POLAR);
+    convertUnlessInForm(configuredSite, &tmp, polarFormMask, COORD_HOURANGLE | COORD_POLAR);
     RADIANS dec = tmp.b;
     RADIANS alt = coordMass2Alt(wantedAirmass);
     RADIANS ha;
@@ -940,7 +1010,7 @@ extern "C" TOLVAR_API RADIANS coordZenAngle(COORD* pCoord) {
     double sinAlt, cosAlt, sinDec, cosDec;
     sincos(alt, &sinAlt, &cosAlt);
     sincos(dec, &sinDec, &cosDec);
-    double x = (sinLat - sinAlt * sinDec) / (cosAlt * cosDec);
+    double x = (configuredSite.sinLat - sinAlt * sinDec) / (cosAlt * cosDec);
     if (x >= 1) {
         return 0;
     }

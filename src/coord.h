@@ -10,7 +10,9 @@
  * State: the site (coordLongLat and the sine and cosine of its latitude) is
  * process-wide and set by coordSysInit; every conversion to or from the horizon frame
  * reads it. The getters convert the record they are given in place. Nothing is locked:
- * one thread at a time may use the engine. This header compiles as C and as C++.
+ * one thread at a time may use the engine. The planning routines (night.h, events.h,
+ * observe.h) neither read nor write this site: they run the same conversions with a site
+ * of their own. This header compiles as C and as C++.
  */
 #ifndef TOLVAR_COORD_H
 #define TOLVAR_COORD_H

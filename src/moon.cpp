@@ -10,7 +10,9 @@
 // References: The Astronomical Almanac, section D: the low-precision formulae for the
 //             Moon's geocentric ecliptic longitude, latitude and horizontal parallax.
 //
-// State: none. moonTopoCoord reads the site latitude of the coordinate engine.
+// State: none. moonTopoCoord reads the site latitude of the coordinate engine; the
+// planning layer's topocentric Moon (moonTopoCoordAt, engineSite.h) is the same
+// arithmetic with its site given.
 
 #include <math.h>
 
@@ -19,6 +21,7 @@
 
 #include "angleUnits.h"
 #include "coord.h"
+#include "engineSite.h"
 #include "moon.h"
 #include "radians.h"
 #include "timeUnits.h"
@@ -281,24 +284,53 @@ extern "C" TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD* pCoord)
 //           Moon in Earth radii: the geocentric vector minus
 //           (cos lat cos stime, cos lat sin stime, sin lat).
 extern "C" TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD* pCoord) {
+    return engineSite::moonTopoCoordAt(engineSite::globalSite(), mjd, stime, pCoord);
+}
+
+namespace {
+
+// The observer's record: right ascension stime, declination the site's latitude, as a
+// vector of site.radius Earth radii (a unit vector, untouched, at radius 1).
+COORD observerRecord(const engineSite::EngineSite& site, RADIANS stime) {
+    COORD obsPos = {};
+    coordSetRaDec(&obsPos, stime, site.latitude, stime);
+    const int cartesianForm = COORD_RIGHTA | COORD_CARTESIAN;
+    if ((obsPos.flag & (COORD_FRAME_MASK | COORD_CARTESIAN)) != cartesianForm) {
+        coordConv(&obsPos, cartesianForm);
+    }
+    if (site.radius != 1) {
+        obsPos.x *= site.radius;
+        obsPos.y *= site.radius;
+        obsPos.z *= site.radius;
+        obsPos.flag &= ~COORD_NORMALIZED;
+    }
+    return obsPos;
+}
+
+}  // namespace
+
+// moonTopoCoordAt -- the Moon's place seen from a site given as a value.
+//
+// Given:    site    the site: its latitude (taken as geocentric) and the observer's
+//                   distance from the Earth's centre, Earth radii;
+//           mjd, stime, pCoord  as for moonTopoCoord.
+// Returns:  0; -1 for a null pCoord, which is left alone.
+// Changes:  *pCoord as moonTopoCoord leaves it, the observer being site.radius Earth
+//           radii out under the zenith; at radius 1 the arithmetic is moonTopoCoord's.
+STATUS engineSite::moonTopoCoordAt(const EngineSite& site, MJD mjd, RADIANS stime,
+                                   COORD* pCoord) {
     if (pCoord == nullptr) {
         return ERROR;
     }
     moonGeoCoord(mjd, stime, pCoord);
 
     // The observer sits under the zenith: right ascension stime, declination the
-    // latitude, one Earth radius out.
-    COORD obsPos = {};
-    coordSetRaDec(&obsPos, stime, coordSysLat(), stime);
+    // latitude, site.radius Earth radii out.
+    COORD obsPos = observerRecord(site, stime);
 
     // From here on only the Moon's vector counts; its angles are recomputed below.
     pCoord->flag = COORD_RIGHTA | COORD_CARTESIAN;
     pCoord->stime = stime;
-
-    const int cartesianForm = COORD_RIGHTA | COORD_CARTESIAN;
-    if ((obsPos.flag & (COORD_FRAME_MASK | COORD_CARTESIAN)) != cartesianForm) {
-        coordConv(&obsPos, cartesianForm);
-    }
     coordDiffCart(pCoord, &obsPos, pCoord);
 
     const int polarForm = COORD_RIGHTA | COORD_POLAR;
@@ -306,6 +338,18 @@ extern "C" TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD* pCo
         coordConv(pCoord, polarForm);
     }
     return OK;
+}
+
+// moonObserverAt -- the observer's geocentric vector of moonTopoCoordAt.
+//
+// Given:    site, stime  as for moonTopoCoordAt.
+// Returned: observer  x, y, z, Earth radii, right-ascension frame of date.
+// Changes:  nothing else.
+void engineSite::moonObserverAt(const EngineSite& site, RADIANS stime, double observer[3]) {
+    const COORD obsPos = observerRecord(site, stime);
+    observer[0] = obsPos.x;
+    observer[1] = obsPos.y;
+    observer[2] = obsPos.z;
 }
 
 // moonPhase -- the Moon's signed phase angle from its mean elongation.

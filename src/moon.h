@@ -87,7 +87,10 @@ TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD *pCoord);
  * Returns:  0, or -1 for a NULL pCoord (nothing written).
  * Notes:    the site must be configured (coordSysInit); its latitude is taken as
  *           geocentric, on a spherical Earth of radius 1. The longitude is carried by
- *           stime alone.
+ *           stime alone. The observer is thus at sea level: the planning's topocentric
+ *           Moon for a site of elevation h metres (night.h, observe.h) is this formula
+ *           with the observer 1 + h / 6378137 Earth radii from the centre, and the same
+ *           arithmetic, to the bit, for h = 0 (the default site's elevation).
  */
 TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD *pCoord);
 

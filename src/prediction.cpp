@@ -4,8 +4,10 @@
 // (tolvar.cpp), the planning layer and the chart call these; nothing here reaches Tcl.
 //
 // State: the circle constants, written once, at load; commandMutex, the command's lock,
-// under which the engine's site is written. The routines are pure over their arguments
-// but for configureSite and predictionSite, which write the engine's site.
+// under which the command writes the engine's site. The routines are pure over their
+// arguments but for configureSite, which writes the engine's site, and computeStep and
+// moonlightLevel, which read it; their site-explicit forms (computeStepAt and the like)
+// are the same arithmetic with the site and its sky given.
 
 #include <math.h>
 #include <pthread.h>
@@ -46,6 +48,7 @@ namespace {
 
 const double extinction = 0.132;           // V magnitudes per airmass
 const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per square arcsec
+const double darkSkyMagnitude = 22.0;      // the same zenith sky, V mag per square arcsec
 // Surface brightness B in nanolamberts against V magnitudes per square arc second,
 // B = 34.08 exp(20.7233 - 0.92104 V), the relation the sky model rests on; 24.2520107 is
 // 20.7233 + ln 34.08.
@@ -60,6 +63,7 @@ using angleUnits::hoursPerTurn;
 using angleUnits::hoursToRadians;
 using angleUnits::radiansToDegrees;
 using angleUnits::radiansToHours;
+using engineSite::EngineSite;
 using tolvarInternal::siteLatitude;
 using tolvarInternal::siteLongitude;
 
@@ -92,7 +96,8 @@ void configureSite()
         coordSysInit(siteLongitude, siteLatitude);
 }
 
-// computeStep -- one step of the prediction for a target record and a clock reading.
+// computeStep -- one step of the prediction for a target record and a clock reading, at
+// the engine's site (coordSysInit) with the command's sky.
 //
 // Given:    pTarget  the target, as coordSetRaDec left it or as the previous step left
 //           it; now  the clock reading of "now"; lookAhead  hours from now. The site
@@ -105,6 +110,20 @@ void configureSite()
 void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
                  PredictionStep* pStep)
 {
+    computeStepAt(engineSite::globalSite(), commandSky(), pTarget, now, lookAhead, pStep);
+}
+
+// computeStepAt -- computeStep at a site and with a sky given as values.
+//
+// Given:    site  the site in the engine's terms; sky  its sky model; now  the site's
+//           clock reading (clockReadingAt with the site's sidereal offset); the rest as
+//           for computeStep.
+// Returned: *pStep  as computeStep.
+// Returns:  nothing.
+// Changes:  *pTarget as computeStep; nothing of the engine's state.
+void computeStepAt(const EngineSite& site, const SkyModel& sky, COORD* pTarget,
+                   const ClockReading& now, double lookAhead, PredictionStep* pStep)
+{
     PredictionStep& s = *pStep;
     s.utime = radiansToHours(now.utRads) + lookAhead;
     s.stime = siderealHoursAhead(now.stRads, lookAhead);
@@ -114,23 +133,49 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
     // The last step left the target in another frame; a new sidereal time may only be
     // attached in right ascension.
     if ((pTarget->flag & (COORD_FRAME_MASK | COORD_POLAR)) != (COORD_RIGHTA | COORD_POLAR))
-        coordConv(pTarget, COORD_RIGHTA | COORD_POLAR);
+        engineSite::coordConvAt(site, pTarget, COORD_RIGHTA | COORD_POLAR);
     coordSetTime(pTarget, hoursToRadians(s.stime));
-    s.ha = radiansToHours(coordHa(pTarget));
-    s.airmass = coordAirmass(pTarget);
-    s.zenDist = degreesToZenith - radiansToDegrees(coordAlt(pTarget));
-    s.azimuth = radiansToDegrees(coordAz(pTarget));
+    s.ha = radiansToHours(engineSite::coordHaAt(site, pTarget));
+    s.airmass = engineSite::coordAirmassAt(site, pTarget);
+    s.zenDist = degreesToZenith - radiansToDegrees(engineSite::coordAltAt(site, pTarget));
+    s.azimuth = radiansToDegrees(engineSite::coordAzAt(site, pTarget));
 
-    moonTopoCoord(s.mjd, coordTime(pTarget), &s.moon);
+    engineSite::moonTopoCoordAt(site, s.mjd, coordTime(pTarget), &s.moon);
     s.moonTopocentric = s.moon;
-    s.skyLevel = bmoonSky(darkSkyZenith, extinction, s.zenDist);
-    s.moonElev = radiansToDegrees(coordAlt(&s.moon));
+    s.skyLevel = bmoonSky(sky.darkSkyZenith, sky.extinction, s.zenDist);
+    s.moonElev = radiansToDegrees(engineSite::coordAltAt(site, &s.moon));
 
     // The fraction is shown at every step, the Moon up or down.
     s.alpha = radiansToDegrees(moonPhase(s.mjd));
     s.moonPhasePrcnt = 1 - fabs(s.alpha / degreesPerHalfTurn);
-    s.moonLevel = moonlightLevel(pTarget, &s.moon, s.alpha, s.moonElev, s.zenDist);
+    s.moonLevel = moonlightLevelAt(site, sky, pTarget, &s.moon, s.alpha, s.moonElev, s.zenDist);
     s.skyBright = skyMagnitude(s.skyLevel, s.moonLevel);
+}
+
+// commandSky -- the command's sky model.
+//
+// Given:    nothing.
+// Returns:  extinction 0.132 magnitudes per airmass, zenith sky 54.0079 nanolamberts.
+// Changes:  nothing.
+SkyModel commandSky()
+{
+    return {extinction, darkSkyZenith};
+}
+
+// skyModelOf -- a site's sky model.
+//
+// Given:    extinctionPerAirmass  V magnitudes per airmass;
+//           darkSkyMag  the moonless zenith sky, V magnitudes per square arc second.
+// Returns:  the extinction as given and the zenith level 54.0079 x exp(0.92104 x (22.0 -
+//           darkSkyMag)) nanolamberts: the command's level moved by the magnitude
+//           relation B = 34.08 exp(20.7233 - 0.92104 V), so that 22.0 gives 54.0079
+//           itself (exp(0) is 1) and each magnitude fainter 2.512 times less light.
+// Changes:  nothing.
+// References: Krisciunas & Schaefer 1991, PASP 103, 1033 (the magnitude relation).
+SkyModel skyModelOf(double extinctionPerAirmass, double darkSkyMag)
+{
+    return {extinctionPerAirmass,
+            darkSkyZenith * exp(magnitudeScale * (darkSkyMagnitude - darkSkyMag))};
 }
 
 // clockReadingAt -- the clock reading of an instant, as a step takes the clock's.
@@ -142,6 +187,50 @@ void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
 ClockReading clockReadingAt(long long secs)
 {
     return {utRadsAt(secs), stRadsAt(secs), mjdAt(secs)};
+}
+
+// clockReadingAt -- the clock reading of an instant at a site.
+//
+// Given:    secs  seconds since 1970-01-01 0 h UTC; siderealOffset  the site's
+//           (siderealOffsetOf), radians.
+// Returns:  clockReadingAt(secs) with its sidereal time shifted by the offset
+//           (shiftSidereal): the same bits for an offset of 0.
+// Changes:  nothing.
+ClockReading clockReadingAt(long long secs, RADIANS siderealOffset)
+{
+    return {utRadsAt(secs), shiftSidereal(stRadsAt(secs), siderealOffset), mjdAt(secs)};
+}
+
+// siderealOffsetOf -- how far a longitude's local sidereal time runs ahead of the fixed
+// site's.
+//
+// Given:    westLongitude  radians, positive west (siteEngineLongLat).
+// Returns:  degreesToRadians(111.5960278) - westLongitude, radians: the local sidereal
+//           time at a longitude is the Greenwich time less the western longitude, and
+//           the library's sidereal formula holds the fixed site's. Exactly 0 for the
+//           fixed site's own longitude.
+// Changes:  nothing.
+RADIANS siderealOffsetOf(RADIANS westLongitude)
+{
+    return degreesToRadians(siteLongitude) - westLongitude;
+}
+
+// shiftSidereal -- a sidereal time moved by an offset.
+//
+// Given:    stRads  radians, 0 to 2 pi; siderealOffset  radians, -2 pi to 2 pi.
+// Returns:  stRads itself for an offset of 0; otherwise stRads + siderealOffset brought
+//           into [0, 2 pi) by whole turns.
+// Changes:  nothing.
+RADIANS shiftSidereal(RADIANS stRads, RADIANS siderealOffset)
+{
+    if (siderealOffset == 0)
+        return stRads;
+    RADIANS shifted = stRads + siderealOffset;
+    while (shifted < 0)
+        shifted += twoPi;
+    while (shifted >= twoPi)
+        shifted -= twoPi;
+    return shifted;
 }
 
 // siderealHoursAhead -- the site's local sidereal time some solar hours after a reading.
@@ -156,18 +245,6 @@ ClockReading clockReadingAt(long long secs)
 double siderealHoursAhead(RADIANS stRads, double hoursAhead)
 {
     return foldHours(radiansToHours(stRads) + meanSiderealRate * hoursAhead);
-}
-
-// predictionSite -- configure the engine's site as the command does, under the
-// command's lock, so that planning commands on any thread may call it.
-//
-// Given:    nothing.  Returns: nothing.  Changes: the engine's site (coordLongLat), if it
-//           is not the observatory already.
-void predictionSite()
-{
-    pthread_mutex_lock(&commandMutex);
-    configureSite();
-    pthread_mutex_unlock(&commandMutex);
 }
 
 // foldHours -- a UT or LST in hours brought into 0 to 24, both ends included.
@@ -205,11 +282,20 @@ double foldHours(double hours)
 double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
                       double zenDist)
 {
+    return moonlightLevelAt(engineSite::globalSite(), commandSky(), pTarget, pMoon, alpha,
+                            moonElev, zenDist);
+}
+
+// moonlightLevelAt -- moonlightLevel with the records turned at a site and the site's
+// extinction.
+double moonlightLevelAt(const EngineSite& site, const SkyModel& sky, COORD* pTarget,
+                        COORD* pMoon, double alpha, double moonElev, double zenDist)
+{
     if (!(moonElev > moonCountsAbove))
         return 0;
-    const double rho = separationDegrees(pTarget, pMoon);
+    const double rho = separationDegreesAt(site, pTarget, pMoon);
     const double moonZen = degreesToZenith - moonElev;
-    return bmoonBright(alpha, rho, extinction, moonZen, zenDist);
+    return bmoonBright(alpha, rho, sky.extinction, moonZen, zenDist);
 }
 
 // separationDegrees -- the angle between two records, degrees, in place.
@@ -222,12 +308,7 @@ double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonEle
 //           one (coordConv), in place.
 double separationDegrees(COORD* pOne, COORD* pTwo)
 {
-    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
-    if ((pOne->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
-        coordConv(pOne, unitHourAngle);
-    if ((pTwo->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
-        coordConv(pTwo, unitHourAngle);
-    return radiansToDegrees(coordSeparation(pOne, pTwo));
+    return separationDegreesAt(engineSite::globalSite(), pOne, pTwo);
 }
 
 // separationDegrees -- the same on copies: the records are not changed.
@@ -235,6 +316,24 @@ double separationDegrees(const COORD& one, const COORD& two)
 {
     COORD a = one, b = two;
     return separationDegrees(&a, &b);
+}
+
+// separationDegreesAt -- separationDegrees with horizon records turned at a site.
+double separationDegreesAt(const EngineSite& site, COORD* pOne, COORD* pTwo)
+{
+    const int unitHourAngle = COORD_HOURANGLE | COORD_NORMALIZED;
+    if ((pOne->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        engineSite::coordConvAt(site, pOne, unitHourAngle);
+    if ((pTwo->flag & (COORD_FRAME_MASK | COORD_NORMALIZED)) != unitHourAngle)
+        engineSite::coordConvAt(site, pTwo, unitHourAngle);
+    return radiansToDegrees(coordSeparation(pOne, pTwo));
+}
+
+// separationDegreesAt -- the same on copies.
+double separationDegreesAt(const EngineSite& site, const COORD& one, const COORD& two)
+{
+    COORD a = one, b = two;
+    return separationDegreesAt(site, &a, &b);
 }
 
 // separationDegrees -- the same for two unit vectors of one frame (any frame: the
@@ -280,7 +379,13 @@ double skyMagnitude(double skyLevel, double moonLevel)
 // Changes:  nothing.
 double darkSkyLevel(double zenDist)
 {
-    return bmoonSky(darkSkyZenith, extinction, zenDist);
+    return darkSkyLevelAt(commandSky(), zenDist);
+}
+
+// darkSkyLevelAt -- darkSkyLevel with a site's sky.
+double darkSkyLevelAt(const SkyModel& sky, double zenDist)
+{
+    return bmoonSky(sky.darkSkyZenith, sky.extinction, zenDist);
 }
 
 // moonlightAtSeparation -- moonlightLevel for a separation already known, for callers
@@ -294,9 +399,16 @@ double darkSkyLevel(double zenDist)
 // Changes:  nothing.
 double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist)
 {
+    return moonlightAtSeparationAt(commandSky(), alpha, rho, moonElev, zenDist);
+}
+
+// moonlightAtSeparationAt -- moonlightAtSeparation with a site's extinction.
+double moonlightAtSeparationAt(const SkyModel& sky, double alpha, double rho, double moonElev,
+                               double zenDist)
+{
     if (!(moonElev > moonCountsAbove))
         return 0;
-    return bmoonBright(alpha, rho, extinction, degreesToZenith - moonElev, zenDist);
+    return bmoonBright(alpha, rho, sky.extinction, degreesToZenith - moonElev, zenDist);
 }
 
 }  // namespace tolvarInternal

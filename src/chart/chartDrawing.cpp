@@ -19,6 +19,7 @@
 #include "fixedText.h"
 #include "night.h"
 #include "nightSky.h"
+#include "planSite.h"
 #include "prediction.h"
 #include "timeUnits.h"
 #include "twilight.h"
@@ -37,7 +38,6 @@ using timeUnits::minutesPerDay;
 using timeUnits::secondsPerMinute;
 
 const long long secondsPerHour = timeUnits::secondsPerHour;
-const long long localOffsetSeconds = NIGHT_LOCAL_UTC_OFFSET * secondsPerHour;
 
 // --- What the chart shows ----------------------------------------------------------
 
@@ -50,7 +50,6 @@ const double limitAirmass = 2;         // the line
 const double markAirmass = tolvarInternal::markAirmass;  // the table's "yes": the shade
 const double skyBrightest = 14;        // V mag/arcsec^2 at the top of the sky panel
 const double skyFaintest = 22.5;       // and at its bottom
-const double darkSkyLevel = 22.0;      // the sky model's moonless zenith
 const double airmassTicks[] = {1.0, 1.2, 1.5, 2, 3};
 const char* const airmassTickLabels[] = {"1.0", "1.2", "1.5", "2", "3"};
 const double altitudeTicksOnAirmass[] = {90, 60, 45, 30, 20};
@@ -113,6 +112,8 @@ struct Frame {
     double t0, t1;  // seconds at the left and right edges
     YAxis yAxis;
     double lowestAltitude;  // degrees at the main panel's bottom
+    long long utcOffset;    // the site's civil time that night, seconds east of UTC
+    double darkSky;         // the site's moonless zenith sky, V mag/arcsec^2
 
     double x(double t) const { return left + (t - t0) / (t1 - t0) * (right - left); }
     double yOfAltitude(double alt) const
@@ -155,6 +156,8 @@ Frame makeFrame(const Request& request, double t0, double t1)
     f.t0 = t0;
     f.t1 = t1;
     f.yAxis = request.yAxis;
+    f.utcOffset = request.utcOffset;
+    f.darkSky = request.site.darkSky;
     f.lowestAltitude =
         request.yAxis == YAxis::altitude ? 0 : eventsAltitudeOfAirmass(highestAirmass);
     return f;
@@ -184,7 +187,22 @@ std::string clockText(double secs, long long offset)
     return text;
 }
 
-std::string localClock(double secs) { return clockText(secs, localOffsetSeconds); }
+std::string localClock(const Frame& f, double secs) { return clockText(secs, f.utcOffset); }
+
+// The name of a civil time: "UTC", "UTC−7", "UTC+5:30" (minus sign U+2212).
+std::string offsetName(long long offset)
+{
+    if (offset == 0)
+        return "UTC";
+    const long long minutes = (offset < 0 ? -offset : offset) / secondsPerMinute;
+    std::string name = offset < 0 ? "UTC\xE2\x88\x92" : "UTC+";
+    name += std::to_string(minutes / 60);
+    if (minutes % 60 != 0) {
+        const long long rest = minutes % 60;
+        name += ":" + std::string(rest < 10 ? "0" : "") + std::to_string(rest);
+    }
+    return name;
+}
 
 // --- The list -----------------------------------------------------------------------
 
@@ -287,11 +305,14 @@ struct Samples {
 
 // trackTarget -- a target's samples: steps of the prediction for a clock reading at the
 // window's start, so that every point is the table's row at that instant.
-void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const Frame& f,
-                 const Samples& samples, TargetTrack* pTrack)
+void trackTarget(const Target& target, const TOLVAR_SITE& site, NightSky& sky,
+                 const NIGHT& night, const Frame& f, const Samples& samples,
+                 TargetTrack* pTrack)
 {
     const long long start = sky.start();
-    const tolvarInternal::ClockReading now = tolvarInternal::clockReadingAt(start);
+    const PlanSite& where = sky.site();
+    const tolvarInternal::ClockReading now =
+        tolvarInternal::clockReadingAt(start, where.siderealOffset);
     COORD place;
     coordSetRaDec(&place, target.ra, target.dec, now.stRads);
     const double sunset = isnan(night.sunset) ? f.t0 : night.sunset;
@@ -301,9 +322,9 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
     for (size_t k = 0; k < samples.times.size(); ++k) {
         const double t = samples.times[k];
         tolvarInternal::PredictionStep s;
-        tolvarInternal::computeStep(
-            &place, now, (t - static_cast<double>(start)) / static_cast<double>(secondsPerHour),
-            &s);
+        tolvarInternal::computeStepAt(
+            where.engine, where.sky, &place, now,
+            (t - static_cast<double>(start)) / static_cast<double>(secondsPerHour), &s);
         const double alt = 90 - s.zenDist;
         track.altitude.push_back({t, alt, f.yMain(alt, s.airmass), true});
         double magnitude = NAN;
@@ -311,15 +332,16 @@ void trackTarget(const Target& target, NightSky& sky, const NIGHT& night, const 
                                                          samples.sunAltitudes[k], &magnitude);
         track.sky.push_back({t, magnitude, haveSky ? f.ySky(magnitude) : 0, haveSky});
         if (t >= sunset && t <= sunrise) {
-            const double separation = tolvarInternal::separationDegrees(place, s.moon);
+            const double separation =
+                tolvarInternal::separationDegreesAt(where.engine, place, s.moon);
             if (!(separation >= track.leastMoonSeparation))
                 track.leastMoonSeparation = separation;
         }
     }
-    eventsOfTarget(&night, target.ra, target.dec, 0, &track.events);
+    eventsOfTargetAtSite(&site, &night, target.ra, target.dec, 0, &track.events);
     COORD atTransit;
     coordSetRaDec(&atTransit, target.ra, target.dec, sky.lst(track.events.transit));
-    track.transitAirmass = coordAirmass(&atTransit);
+    track.transitAirmass = engineSite::coordAirmassAt(where.engine, &atTransit);
 }
 
 // clippedRuns -- the polylines of a sampled curve inside a panel: the samples whose value
@@ -407,12 +429,12 @@ void eventLabel(Builder& b, NightSky& sky, const Frame& f, double t, const std::
 void drawEventLabels(Builder& b, NightSky& sky, const NIGHT& night, const Frame& f)
 {
     const std::string minus18 = "\xE2\x88\x92" "18\xC2\xB0 ";  // "−18° "
-    eventLabel(b, sky, f, night.sunset, "sunset " + localClock(night.sunset), false);
-    eventLabel(b, sky, f, night.astronomicalDusk, minus18 + localClock(night.astronomicalDusk),
-               true);
-    eventLabel(b, sky, f, night.astronomicalDawn, minus18 + localClock(night.astronomicalDawn),
-               false);
-    eventLabel(b, sky, f, night.sunrise, "sunrise " + localClock(night.sunrise), true);
+    eventLabel(b, sky, f, night.sunset, "sunset " + localClock(f, night.sunset), false);
+    eventLabel(b, sky, f, night.astronomicalDusk,
+               minus18 + localClock(f, night.astronomicalDusk), true);
+    eventLabel(b, sky, f, night.astronomicalDawn,
+               minus18 + localClock(f, night.astronomicalDawn), false);
+    eventLabel(b, sky, f, night.sunrise, "sunrise " + localClock(f, night.sunrise), true);
 }
 
 void drawLimits(Builder& b, NightSky& sky, const Frame& f)
@@ -438,8 +460,9 @@ void drawMoon(Builder& b, NightSky& sky, const Frame& f, const std::vector<doubl
     for (double t : times) {
         COORD moon;
         sky.moonPlace(t, &moon);
-        const double alt = radiansToDegrees(coordAlt(&moon));
-        samples.push_back({t, alt, f.yMain(alt, coordAirmass(&moon)), true});
+        const double alt = radiansToDegrees(engineSite::coordAltAt(sky.site().engine, &moon));
+        samples.push_back(
+            {t, alt, f.yMain(alt, engineSite::coordAirmassAt(sky.site().engine, &moon)), true});
     }
     for (const std::vector<double>& run :
          clippedRuns(samples, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f))
@@ -474,7 +497,7 @@ void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t ind
 
 void drawSkyReference(Builder& b, const Frame& f)
 {
-    const double y = f.ySky(darkSkyLevel);
+    const double y = f.ySky(f.darkSky);
     b.line(layerSky, {f.left, y, f.right, y}, limitColour, 1, "dark-sky").dash = darkSkyDash;
 }
 
@@ -524,14 +547,15 @@ void drawTimeAxes(Builder& b, const Frame& f)
             continue;
         b.text(layerAxes, x, f.skyBottom + tickLength + labelSize + 2, clockText(t, 0),
                labelSize, Anchor::middle, ink, "label ut");
-        b.text(layerAxes, x, f.mainTop - tickLength - 4, localClock(t), labelSize,
+        b.text(layerAxes, x, f.mainTop - tickLength - 4, localClock(f, t), labelSize,
                Anchor::middle, ink, "label local");
     }
     const double middle = (f.left + f.right) / 2;
     b.text(layerAxes, middle, f.skyBottom + tickLength + 2 * labelSize + 8,
            "universal time (UT)", labelSize, Anchor::middle, ink, "axis-title");
     b.text(layerAxes, middle, f.mainTop - tickLength - labelSize - 8,
-           "local time (UTC\xE2\x88\x92" "7)", labelSize, Anchor::middle, ink, "axis-title");
+           "local time (" + offsetName(f.utcOffset) + ")", labelSize, Anchor::middle, ink,
+           "axis-title");
 }
 
 void drawMainAxes(Builder& b, const Frame& f)
@@ -575,9 +599,15 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
     char date[16];
     snprintf(date, sizeof date, "%04d-%02d-%02d", night.year, night.month, night.day);
     const std::string degree = "\xC2\xB0";
-    const std::string title = std::string("Night of ") + date + " at " +
-                              fixed(radiansToDegrees(coordSysLat()), 4) + degree + " N, " +
-                              fixed(radiansToDegrees(coordSysLong()), 4) + degree + " W";
+    // The site's place as the engine holds it, latitude north or south, longitude west or
+    // east.
+    RADIANS west, latitude;
+    siteEngineLongLat(&request.site, &west, &latitude);
+    const double latDegrees = radiansToDegrees(latitude), westDegrees = radiansToDegrees(west);
+    const std::string title =
+        std::string("Night of ") + date + " at " + fixed(fabs(latDegrees), 4) + degree +
+        (latDegrees < 0 ? " S, " : " N, ") + fixed(fabs(westDegrees), 4) + degree +
+        (westDegrees < 0 ? " E" : " W");
     std::string names;
     for (const Target& t : request.targets) {
         if (!names.empty())
@@ -656,7 +686,7 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
     entry("airmass \xE2\x89\xA5 2.15", "legend-limit");
     y += step;
     swatchLine(limitColour, 1, darkSkyDash, "swatch");
-    entry("dark sky, 22.0 mag", "legend-limit");
+    entry("dark sky, " + fixed(f.darkSky, 1) + " mag", "legend-limit");
     if (!showBands)
         return;
     y += step;
@@ -719,7 +749,10 @@ std::vector<std::string> targetTokens(const std::vector<Target>& targets)
 
 void drawNight(const Request& request, Drawing* pDrawing)
 {
-    NightSky sky(request.windowStart);
+    PlanSite site;
+    if (!planSiteOf(&request.site, &site))
+        site = fixedPlanSite();  // the caller checks the site: not reached
+    NightSky sky(site, SiteWindow{request.windowStart, request.utcOffset});
     NIGHT night;
     sky.summary(&night);
     const Samples samples = sampleNight(sky, night);
@@ -727,7 +760,7 @@ void drawNight(const Request& request, Drawing* pDrawing)
 
     std::vector<TargetTrack> tracks(request.targets.size());
     for (size_t i = 0; i < request.targets.size(); ++i)
-        trackTarget(request.targets[i], sky, night, f, samples, &tracks[i]);
+        trackTarget(request.targets[i], request.site, sky, night, f, samples, &tracks[i]);
 
     Drawing& d = *pDrawing;
     d.width = request.width;

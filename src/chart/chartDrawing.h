@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "night.h"
 #include "radians.h"
+#include "site.h"
 
 namespace chart {
 
@@ -84,6 +86,14 @@ struct Target {
 
 enum class YAxis { altitude, airmass };
 
+// The default site of site.h (siteInit), for a Request's initial value.
+inline TOLVAR_SITE defaultSite()
+{
+    TOLVAR_SITE site;
+    siteInit(&site);
+    return site;
+}
+
 inline constexpr size_t maxTargets = 10;
 inline constexpr int defaultWidth = 960;
 inline constexpr int defaultHeight = 640;
@@ -93,7 +103,12 @@ inline constexpr int minHeight = 360;
 inline constexpr int maxHeight = 3000;
 
 struct Request {
-    long long windowStart = 0;     // the night's window (NightSky)
+    long long windowStart = 0;     // the night's window (NightSky): its local noon
+    // The site (valid, as siteValidate holds it) and the offset of its civil time that
+    // night, seconds east of UTC (siteWindowOfDate); by default the fixed site and its
+    // UTC - 7.
+    TOLVAR_SITE site = defaultSite();
+    int utcOffset = NIGHT_LOCAL_UTC_OFFSET * 3600;
     std::vector<Target> targets;   // 1 to maxTargets
     YAxis yAxis = YAxis::altitude;
     int width = defaultWidth;      // minWidth to maxWidth
@@ -104,8 +119,8 @@ struct Request {
 //
 // Given:    request  as above; sizes and counts within their limits (the caller checks).
 // Returned: pDrawing  its size, title and items, layer by layer in drawing order.
-// Notes:    the same request gives the same items, to the bit. Configures the engine's
-//           site. Costs about half a millisecond plus 0.2 per target.
+// Notes:    the same request gives the same items, to the bit. Never reads or writes
+//           the engine's site. Costs about half a millisecond plus 0.2 per target.
 void drawNight(const Request& request, Drawing* pDrawing);
 
 }  // namespace chart

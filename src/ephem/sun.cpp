@@ -213,7 +213,7 @@ bool SunTrack::place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance)
     return true;
 }
 
-double SunTrack::altitude(MJD mjd, RADIANS lst)
+double SunTrack::altitude(const engineSite::EngineSite& site, MJD mjd, RADIANS lst)
 {
     RADIANS ra, dec;
     double distance;
@@ -221,7 +221,7 @@ double SunTrack::altitude(MJD mjd, RADIANS lst)
         return NAN;
     COORD sun;
     coordSetRaDec(&sun, ra, dec, lst);
-    const double geocentric = coordAlt(&sun);
+    const double geocentric = engineSite::coordAltAt(site, &sun);
     // Diurnal parallax lowers the Sun by its horizontal parallax times cos(altitude).
     const double parallax = asin(earthEquatorialRadius / (distance * ERFA_DAU));
     return angleUnits::radiansToDegrees(geocentric - parallax * cos(geocentric));

@@ -18,6 +18,7 @@
 #include <math.h>
 
 #include "coord.h"
+#include "engineSite.h"
 #include "otime.h"
 
 class SunTrack {
@@ -28,10 +29,11 @@ public:
     // than SUN_YEARS_FROM_J2000 years from J2000.0).
     bool place(MJD mjd, RADIANS* pRa, RADIANS* pDec, double* pDistance = nullptr);
 
-    // The Sun's topocentric altitude, degrees, geometric (no refraction), at mjd for the
-    // site's local sidereal time lst (radians); the site must be configured. NAN for a
-    // date place refuses (the planning commands only ask within the years 1900-2099).
-    double altitude(MJD mjd, RADIANS lst);
+    // The Sun's topocentric altitude, degrees, geometric (no refraction), at mjd for a
+    // site (its latitude; the Sun's diurnal parallax for the equatorial radius, no
+    // elevation) and its local sidereal time lst (radians). NAN for a date place refuses
+    // (the planning commands only ask within the years 1900-2099).
+    double altitude(const engineSite::EngineSite& site, MJD mjd, RADIANS lst);
 
 private:
     struct Node {

@@ -4,7 +4,7 @@
 // and its altitude limit is reached at the hour angles +-H0 of its half-arc (halfArc.h,
 // which settles the targets that only touch the limit).
 //
-// State: none.
+// State: none; the site is an argument (the fixed site's for eventsOfTarget).
 
 #include <math.h>
 
@@ -16,6 +16,7 @@
 #include "events.h"
 #include "halfArc.h"
 #include "nightSky.h"
+#include "planSite.h"
 #include "prediction.h"
 #include "siderealClock.h"
 #include "timeUnits.h"
@@ -28,12 +29,12 @@ using angleUnits::radiansToDegrees;
 const double lowestAirmassAltitude = -5;  // degrees: below, coordAirmass is held at 99.9
 const double heldAirmass = 99.9;
 
-// The engine's altitude of a target of date at a sidereal time, degrees.
-double altitudeAt(RADIANS ra, RADIANS dec, RADIANS lst)
+// The engine's altitude of a target of date at a site's sidereal time, degrees.
+double altitudeAt(const engineSite::EngineSite& site, RADIANS ra, RADIANS dec, RADIANS lst)
 {
     COORD target;
     coordSetRaDec(&target, ra, dec, lst);
-    return radiansToDegrees(coordAlt(&target));
+    return radiansToDegrees(engineSite::coordAltAt(site, &target));
 }
 
 // The intervals of the night between astronomical dusk and dawn.
@@ -50,19 +51,13 @@ std::vector<Interval> darkness(const NIGHT& night)
     return {{dusk, dawn}};
 }
 
-}  // namespace
-
-extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RADIANS dec,
-                                            double limit, TARGET_EVENTS* pEvents)
+// eventsAt -- a target's events in a night at a site (inputs checked).
+void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec, double limit,
+              TARGET_EVENTS* pEvents)
 {
-    if (pNight == nullptr || pEvents == nullptr || !isfinite(ra) || !isfinite(dec) ||
-        !isfinite(limit) || fabs(dec) > piOverTwo)
-        return -1;
-    tolvarInternal::predictionSite();
-    const NIGHT& night = *pNight;
     const double start = static_cast<double>(night.start);
     const double end = static_cast<double>(night.end);
-    const SiderealClock clock(night.start);
+    const SiderealClock clock(night.start, site.siderealOffset);
     const double rate = SiderealClock::radiansPerSecond();
 
     // Upper transits: the first at or after the window's start, then one a sidereal day on.
@@ -77,10 +72,10 @@ extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RAD
     TARGET_EVENTS e;
     e.transit = transit;
     e.limit = limit;
-    e.maxAltitude = altitudeAt(ra, dec, clock.at(transit));
+    e.maxAltitude = altitudeAt(site.engine, ra, dec, clock.at(transit));
     e.rise = e.set = NAN;
 
-    const HalfArc arc = AltitudeLimit(limit, coordSysLat()).halfArc(sin(dec), cos(dec));
+    const HalfArc arc = AltitudeLimit(limit, site.engine.latitude).halfArc(sin(dec), cos(dec));
     e.circumpolar = arc.circumpolar;
     e.neverUp = arc.neverUp;
     const double halfPass = arc.hourAngle / rate;  // seconds either side of the transit
@@ -105,6 +100,35 @@ extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RAD
     }
     e.hours = intervalHours(intersectIntervals(up, darkness(night)));
     *pEvents = e;
+}
+
+// Whether a night's target and limit are usable.
+bool usable(const NIGHT* pNight, RADIANS ra, RADIANS dec, double limit,
+            const TARGET_EVENTS* pEvents)
+{
+    return pNight != nullptr && pEvents != nullptr && isfinite(ra) && isfinite(dec) &&
+           isfinite(limit) && fabs(dec) <= piOverTwo;
+}
+
+}  // namespace
+
+extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RADIANS dec,
+                                            double limit, TARGET_EVENTS* pEvents)
+{
+    if (!usable(pNight, ra, dec, limit, pEvents))
+        return -1;
+    eventsAt(fixedPlanSite(), *pNight, ra, dec, limit, pEvents);
+    return 0;
+}
+
+extern "C" TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
+                                                  RADIANS ra, RADIANS dec, double limit,
+                                                  TARGET_EVENTS* pEvents)
+{
+    PlanSite site;
+    if (!usable(pNight, ra, dec, limit, pEvents) || !planSiteOf(pSite, &site))
+        return -1;
+    eventsAt(site, *pNight, ra, dec, limit, pEvents);
     return 0;
 }
 
@@ -112,7 +136,8 @@ extern "C" TOLVAR_API double eventsAltitudeOfAirmass(double airmass)
 {
     if (!(airmass >= 1 && airmass < heldAirmass))
         return NAN;
-    tolvarInternal::predictionSite();
+    // A horizon record's airmass needs no site: the model atmosphere is the same
+    // everywhere.
     auto airmassAt = [](double altitude) {
         COORD direction;
         coordSetAzAlt(&direction, 0, degreesToRadians(altitude), 0);
@@ -131,11 +156,3 @@ extern "C" TOLVAR_API double eventsAltitudeOfAirmass(double airmass)
     return high;
 }
 
-extern "C" TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
-                                                  RADIANS ra, RADIANS dec, double limit,
-                                                  TARGET_EVENTS* pEvents)
-{
-    if (pSite == nullptr)
-        return -1;
-    return eventsOfTarget(pNight, ra, dec, limit, pEvents);
-}

@@ -1,8 +1,9 @@
-// night.cpp -- one night at the site: the window from local noon to local noon, the Sun
+// night.cpp -- one night at a site: the window from local noon to local noon, the Sun
 // and the Moon sampled along it, their crossings of the twilight and horizon levels,
-// and the almanac built from them.
+// and the almanac built from them; the planning values of a site (planSite.h).
 //
-// State: none; a NightSky belongs to the call that made it.
+// State: none; a NightSky belongs to the call that made it, and the site is one of its
+// values: nothing here reads or writes the engine's site.
 
 #include <math.h>
 
@@ -14,18 +15,23 @@
 #include "crossingSearch.h"
 #include "night.h"
 #include "nightSky.h"
+#include "planSite.h"
 #include "prediction.h"
+#include "site.h"
 #include "timeUnits.h"
 #include "tolvarAssert.h"
 
 namespace {
 
 using angleUnits::radiansToDegrees;
+using engineSite::coordAltAt;
 using timeUnits::floorDiv;
 using timeUnits::secondsPerDay;
 using timeUnits::secondsPerHour;
 
 const long long localNoonUtc = (12 - NIGHT_LOCAL_UTC_OFFSET) * secondsPerHour;  // 19 h UT
+const int fixedUtcOffset = NIGHT_LOCAL_UTC_OFFSET * secondsPerHour;
+const long long noon = secondsPerDay / 2;  // seconds from midnight to noon
 
 const double moonRiseRefraction = 0.5667;  // degrees, with the Moon's semi-diameter
 
@@ -47,6 +53,28 @@ double lastCrossing(const std::vector<CROSSING>& crossings, bool rising)
         if ((it->rising != 0) == rising)
             return it->time;
     return NAN;
+}
+
+// Why an event of the given direction is where it is: found when the curve crosses its
+// level that way in the window; else outside the window when it crosses the other way
+// only, or always above or below the level when it never crosses it.
+int eventState(const std::vector<CROSSING>& crossings, bool rising, bool aboveAtStart)
+{
+    for (const CROSSING& c : crossings)
+        if ((c.rising != 0) == rising)
+            return NIGHT_EVENT_FOUND;
+    if (!crossings.empty())
+        return NIGHT_EVENT_OUTSIDE;
+    return aboveAtStart ? NIGHT_EVENT_ALWAYS_ABOVE : NIGHT_EVENT_ALWAYS_BELOW;
+}
+
+// The local date whose noon a window opens at: a day of the site's civil time.
+void dateOfWindow(long long start, int utcOffset, int* pYear, int* pMonth, int* pDay)
+{
+    long long year;
+    calendar::civilFromDays(floorDiv(start + utcOffset - noon, secondsPerDay), &year, pMonth,
+                            pDay);
+    *pYear = static_cast<int>(year);
 }
 
 }  // namespace
@@ -96,11 +124,17 @@ bool NightSky::windowStartOfDate(int year, int month, int day, long long* pStart
 }
 
 NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* warmSun)
-    : windowStart(windowStartSecs), clock(windowStartSecs)
+    : NightSky(fixedPlanSite(), SiteWindow{windowStartSecs, fixedUtcOffset}, bodies, warmSun)
+{
+}
+
+NightSky::NightSky(const PlanSite& site, const SiteWindow& window, Samples bodies,
+                   const SunTrack* warmSun)
+    : where(site), windowStart(window.start), offset(window.utcOffset),
+      clock(window.start, site.siderealOffset)
 {
     if (warmSun != nullptr)
         sun = *warmSun;
-    tolvarInternal::predictionSite();
     const int samples = static_cast<int>(secondsPerDay / gridStep) + 1;
     times.reserve(samples);
     for (int k = 0; k < samples; ++k) {
@@ -114,7 +148,7 @@ NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* wa
         moonRa.push_back(moon.a);
         moonDec.push_back(moon.b);
         const double parallax = moonParallax(mjdOf(t));
-        const double altitude = radiansToDegrees(coordAlt(&moon));
+        const double altitude = radiansToDegrees(coordAltAt(where.engine, &moon));
         moonAltitudes.push_back(altitude);
         moonRiseMargins.push_back(altitude + moonRiseRefraction +
                                   radiansToDegrees(moonSemiDia(parallax)));
@@ -123,7 +157,7 @@ NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* wa
 
 double NightSky::sunAltitude(double secs)
 {
-    return sun.altitude(mjdOf(secs), lst(secs));
+    return sun.altitude(where.engine, mjdOf(secs), lst(secs));
 }
 
 bool NightSky::sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDistance)
@@ -133,14 +167,14 @@ bool NightSky::sunPlace(double secs, RADIANS* pRa, RADIANS* pDec, double* pDista
 
 void NightSky::moonPlace(double secs, COORD* pMoon) const
 {
-    moonTopoCoord(mjdOf(secs), lst(secs), pMoon);
+    engineSite::moonTopoCoordAt(where.engine, mjdOf(secs), lst(secs), pMoon);
 }
 
 double NightSky::moonAltitude(double secs) const
 {
     COORD moon;
     moonPlace(secs, &moon);
-    return radiansToDegrees(coordAlt(&moon));
+    return radiansToDegrees(coordAltAt(where.engine, &moon));
 }
 
 double NightSky::moonAboveRiseLevel(double secs) const
@@ -149,15 +183,14 @@ double NightSky::moonAboveRiseLevel(double secs) const
     return moonAltitude(secs) + moonRiseRefraction + semiDiameter;
 }
 
-void geocentricMoon(const COORD& topocentric, double geocentric[3])
+void geocentricMoon(const engineSite::EngineSite& site, const COORD& topocentric,
+                    double geocentric[3])
 {
-    const RADIANS lst = topocentric.stime;
-    COORD observer = {};
-    coordSetRaDec(&observer, lst, coordSysLat(), lst);
-    coordConv(&observer, COORD_RIGHTA | COORD_CARTESIAN);
-    geocentric[0] = topocentric.x + observer.x;
-    geocentric[1] = topocentric.y + observer.y;
-    geocentric[2] = topocentric.z + observer.z;
+    double observer[3];
+    engineSite::moonObserverAt(site, topocentric.stime, observer);
+    geocentric[0] = topocentric.x + observer[0];
+    geocentric[1] = topocentric.y + observer[1];
+    geocentric[2] = topocentric.z + observer[2];
 }
 
 double moonIlluminatedFraction(MJD mjd, SunTrack& sun)
@@ -245,36 +278,141 @@ std::vector<Interval> NightSky::moonDown()
     return intervalsBelow(moonCrossings(), downAtStart);
 }
 
-void NightSky::summary(NIGHT* pNight)
+void NightSky::summary(NIGHT* pNight, NIGHT_STATES* pStates)
 {
     NIGHT& n = *pNight;
+    NIGHT_STATES states;
     n.start = start();
     n.end = end();
-    long long year;
-    calendar::civilFromDays(floorDiv(windowStart - localNoonUtc, secondsPerDay), &year,
-                            &n.month, &n.day);
-    n.year = static_cast<int>(year);
+    dateOfWindow(windowStart, offset, &n.year, &n.month, &n.day);
     const struct {
         double level;
         double* dusk;
         double* dawn;
+        int* duskState;
+        int* dawnState;
     } twilights[] = {
-        {NIGHT_SUNSET_ALTITUDE, &n.sunset, &n.sunrise},
-        {NIGHT_CIVIL_ALTITUDE, &n.civilDusk, &n.civilDawn},
-        {NIGHT_NAUTICAL_ALTITUDE, &n.nauticalDusk, &n.nauticalDawn},
-        {NIGHT_ASTRONOMICAL_ALTITUDE, &n.astronomicalDusk, &n.astronomicalDawn},
+        {NIGHT_SUNSET_ALTITUDE, &n.sunset, &n.sunrise, &states.sunset, &states.sunrise},
+        {NIGHT_CIVIL_ALTITUDE, &n.civilDusk, &n.civilDawn, &states.civilDusk,
+         &states.civilDawn},
+        {NIGHT_NAUTICAL_ALTITUDE, &n.nauticalDusk, &n.nauticalDawn, &states.nauticalDusk,
+         &states.nauticalDawn},
+        {NIGHT_ASTRONOMICAL_ALTITUDE, &n.astronomicalDusk, &n.astronomicalDawn,
+         &states.astronomicalDusk, &states.astronomicalDawn},
     };
     for (const auto& t : twilights) {
         const std::vector<CROSSING> crossings = sunCrossings(t.level);
         *t.dusk = firstCrossing(crossings, false);
         *t.dawn = lastCrossing(crossings, true);
+        // Above at the start as sunBelow counts it: not below the level.
+        const bool aboveAtStart = !(sunAltitudes.front() < t.level);
+        *t.duskState = eventState(crossings, false, aboveAtStart);
+        *t.dawnState = eventState(crossings, true, aboveAtStart);
     }
     const std::vector<CROSSING> moon = moonCrossings();
     n.moonrise = firstCrossing(moon, true);
     n.moonset = firstCrossing(moon, false);
+    const bool moonUpAtStart = !(moonRiseMargins.front() < 0);
+    states.moonrise = eventState(moon, true, moonUpAtStart);
+    states.moonset = eventState(moon, false, moonUpAtStart);
+    if (pStates != nullptr)
+        *pStates = states;
     n.moonIllumination = moonIllumination(static_cast<double>(start() + secondsPerDay / 2));
     n.darkHours =
         intervalHours(intersectIntervals(sunBelow(NIGHT_ASTRONOMICAL_ALTITUDE), moonDown()));
+}
+
+// --- Sites -------------------------------------------------------------------------
+
+bool planSiteOf(const TOLVAR_SITE* pSite, PlanSite* pPlan)
+{
+    RADIANS longitude, latitude;
+    if (pSite == nullptr || siteEngineLongLat(pSite, &longitude, &latitude) != 0)
+        return false;
+    const TOLVAR_SITE& site = *pSite;
+    if (!(site.elevation >= SITE_MIN_ELEVATION && site.elevation <= SITE_MAX_ELEVATION) ||
+        !(site.extinction >= 0 && site.extinction <= SITE_MAX_EXTINCTION) ||
+        !(site.darkSky >= SITE_MIN_DARK_SKY && site.darkSky <= SITE_MAX_DARK_SKY))
+        return false;
+    pPlan->engine = engineSite::makeSite(longitude, latitude, site.elevation);
+    pPlan->siderealOffset = tolvarInternal::siderealOffsetOf(longitude);
+    pPlan->sky = tolvarInternal::skyModelOf(site.extinction, site.darkSky);
+    return true;
+}
+
+PlanSite fixedPlanSite()
+{
+    TOLVAR_SITE site;
+    siteInit(&site);
+    PlanSite plan;
+    const bool made = planSiteOf(&site, &plan);
+    // The default site is within every range.
+    TOLVAR_ASSERT(made);
+    (void)made;
+    return plan;
+}
+
+namespace {
+
+// The window of a local date given as days since 1970-01-01, any year the site's offset
+// serves; false where it cannot give one.
+bool windowOfDays(const TOLVAR_SITE& site, long long days, SiteWindow* pWindow)
+{
+    long long year;
+    int month, day, offset;
+    calendar::civilFromDays(days, &year, &month, &day);
+    if (year < 1 || year > 9999 ||
+        siteUtcOffsetOfDate(&site, static_cast<int>(year), month, day, &offset) != 0)
+        return false;
+    pWindow->start = days * secondsPerDay + noon - offset;
+    pWindow->utcOffset = offset;
+    return true;
+}
+
+}  // namespace
+
+bool siteWindowOfDate(const TOLVAR_SITE& site, int year, int month, int day,
+                      SiteWindow* pWindow)
+{
+    if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR ||
+        !calendar::isCivilDate(year, month, day))
+        return false;
+    return windowOfDays(site, calendar::daysFromCivil(year, month, day), pWindow);
+}
+
+bool siteWindowAt(const TOLVAR_SITE& site, long long secs, SiteWindow* pWindow, int* pYear,
+                  int* pMonth, int* pDay)
+{
+    // The local date by the offset of the UTC date first, then by that of the date found.
+    long long days = floorDiv(secs, secondsPerDay);
+    SiteWindow window;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!windowOfDays(site, days, &window))
+            return false;
+        days = floorDiv(secs + window.utcOffset - noon, secondsPerDay);
+    }
+    if (!windowOfDays(site, days, &window))
+        return false;
+    // Where the offsets of neighbouring dates differ, the window of the day before may
+    // hold the instant, or the next one follow it across a gap.
+    if (window.start > secs) {
+        SiteWindow before;
+        if (!windowOfDays(site, days - 1, &before))
+            return false;
+        if (secs < before.start + secondsPerDay) {
+            window = before;
+            --days;
+        }
+    } else if (secs >= window.start + secondsPerDay) {
+        if (!windowOfDays(site, days + 1, &window))
+            return false;
+        ++days;
+    }
+    long long year;
+    calendar::civilFromDays(days, &year, pMonth, pDay);
+    *pYear = static_cast<int>(year);
+    *pWindow = window;
+    return true;
 }
 
 // --- Exported ---------------------------------------------------------------------
@@ -298,33 +436,29 @@ extern "C" TOLVAR_API STATUS nightOfDate(int year, int month, int day, NIGHT* pN
     return 0;
 }
 
-// The states of a night's events as far as its record tells them: found or not. The
-// full reasons come with the site's own night.
-static void statesOfRecord(const NIGHT& n, NIGHT_STATES* pStates)
-{
-    auto state = [](double t) { return isnan(t) ? NIGHT_EVENT_OUTSIDE : NIGHT_EVENT_FOUND; };
-    *pStates = {state(n.sunset),           state(n.sunrise),          state(n.civilDusk),
-                state(n.civilDawn),        state(n.nauticalDusk),     state(n.nauticalDawn),
-                state(n.astronomicalDusk), state(n.astronomicalDawn), state(n.moonrise),
-                state(n.moonset)};
-}
-
 extern "C" TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE* pSite, int year, int month,
                                                int day, NIGHT* pNight, NIGHT_STATES* pStates)
 {
-    if (pSite == nullptr || nightOfDate(year, month, day, pNight) != 0)
+    PlanSite plan;
+    SiteWindow window;
+    if (pNight == nullptr || !planSiteOf(pSite, &plan) ||
+        !siteWindowOfDate(*pSite, year, month, day, &window))
         return -1;
-    if (pStates != nullptr)
-        statesOfRecord(*pNight, pStates);
+    NightSky sky(plan, window);
+    sky.summary(pNight, pStates);
     return 0;
 }
 
 extern "C" TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE* pSite, long long secs,
                                          NIGHT* pNight, NIGHT_STATES* pStates)
 {
-    if (pSite == nullptr || nightAt(secs, pNight) != 0)
+    PlanSite plan;
+    SiteWindow window;
+    int year, month, day;
+    if (pNight == nullptr || secs < NightSky::firstInstant || secs >= NightSky::endInstant ||
+        !planSiteOf(pSite, &plan) || !siteWindowAt(*pSite, secs, &window, &year, &month, &day))
         return -1;
-    if (pStates != nullptr)
-        statesOfRecord(*pNight, pStates);
+    NightSky sky(plan, window);
+    sky.summary(pNight, pStates);
     return 0;
 }

@@ -1,6 +1,8 @@
-// nightSky.h -- one night at the site as the planning commands share it: the window,
+// nightSky.h -- one night at a site as the planning commands share it: the window,
 // the sidereal time, the Sun and the Moon along it, sampled once on a grid, and the
-// intervals of darkness that follow from them.
+// intervals of darkness that follow from them. The site is a value (planSite.h): a
+// NightSky never reads or writes the engine's site, so nights of many sites may be made
+// on many threads at once.
 //
 // Every per-night quantity a target needs (the Sun's altitude, the Moon's topocentric
 // place, the local sidereal time) is computed here once and read by the night's
@@ -18,6 +20,7 @@
 #include "crossing.h"
 #include "night.h"
 #include "otime.h"
+#include "planSite.h"
 #include "siderealClock.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
@@ -36,10 +39,11 @@ std::vector<Interval> intersectIntervals(const std::vector<Interval>& one,
 double intervalHours(const std::vector<Interval>& intervals);
 
 // The Moon's geocentric vector (Earth radii, right-ascension frame of date) from its
-// topocentric record as moonTopoCoord gives it (vector in Earth radii, the sidereal time
-// attached): moonTopoCoord takes away the observer, one Earth radius under the zenith at
-// the site's latitude, and this adds it back the same way. The site must be configured.
-void geocentricMoon(const COORD& topocentric, double geocentric[3]);
+// topocentric record as moonTopoCoordAt gives it for a site (vector in Earth radii, the
+// sidereal time attached): moonTopoCoordAt takes away the observer under the zenith at the
+// site's latitude and radius, and this adds it back the same way.
+void geocentricMoon(const engineSite::EngineSite& site, const COORD& topocentric,
+                    double geocentric[3]);
 
 // The Moon's illuminated fraction, 0 to 1, at mjd (UTC): (1 + cos i) / 2 with the phase
 // angle i at the Moon from the geocentric Sun-Moon elongation and both distances; NAN
@@ -69,15 +73,21 @@ public:
     // the darkness (the Moon's grids are then empty, and there are no Moon crossings).
     enum class Samples { sunAndMoon, sunOnly };
 
-    // The night whose window opens at windowStart (a local noon). Configures the
-    // engine's site. warmSun: a track whose nodes are taken over (a caller walking
-    // night after night, or the same night again, shares them; the values do not change).
+    // The fixed site's night whose window opens at windowStart (a local noon, UTC - 7).
+    // warmSun: a track whose nodes are taken over (a caller walking night after night, or
+    // the same night again, shares them; the values do not change).
     explicit NightSky(long long windowStart, Samples samples = Samples::sunAndMoon,
                       const SunTrack* warmSun = nullptr);
+    // A site's night whose window opens at window.start, the local noon of a civil time
+    // window.utcOffset seconds east of UTC (siteWindowOfDate). For the fixed site and its
+    // window, the same night to the bit.
+    NightSky(const PlanSite& site, const SiteWindow& window,
+             Samples samples = Samples::sunAndMoon, const SunTrack* warmSun = nullptr);
 
-    // The local noon at or before secs: the start of the window that holds it.
+    // The fixed site's local noon at or before secs: the start of the window that holds it.
     static long long windowStartAt(long long secs);
-    // The local noon of a local calendar date, or false for a date that does not exist.
+    // The fixed site's local noon of a local calendar date, or false for a date that does
+    // not exist or lies outside the years served.
     static bool windowStartOfDate(int year, int month, int day, long long* pStart);
 
     long long start() const { return windowStart; }
@@ -96,6 +106,10 @@ public:
     // window's start advanced at the mean sidereal rate.
     RADIANS lst(double secs) const { return clock.at(secs); }
     const SiderealClock& siderealClock() const { return clock; }
+    // The site the night was made for.
+    const PlanSite& site() const { return where; }
+    // The offset of the night's civil time, seconds east of UTC.
+    int utcOffset() const { return offset; }
 
     // The Sun's topocentric geometric altitude, degrees (NAN where SunTrack refuses the
     // instant; never within a window of 1900-2099).
@@ -132,14 +146,17 @@ public:
     // The parts of the window with the Moon below the level of its rising.
     std::vector<Interval> moonDown();
 
-    // The almanac of the night (night.h).
-    void summary(NIGHT* pNight);
+    // The almanac of the night (night.h), and why each event is where it is (may be
+    // null).
+    void summary(NIGHT* pNight, NIGHT_STATES* pStates = nullptr);
 
     // The Sun's track with the nodes this night has used, for the next night to start from.
     const SunTrack& sunTrack() const { return sun; }
 
 private:
+    PlanSite where;
     long long windowStart;
+    int offset;
     SiderealClock clock;
     SunTrack sun;
     std::vector<double> times, sunAltitudes, moonAltitudes, moonRiseMargins, moonRa, moonDec;

@@ -162,11 +162,20 @@ double samplesPerNight(const OBSERVE_CONSTRAINTS& c)
 
 ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
                            bool withSummary, const SunTrack* warmSun)
-    : sky(windowStart, NightSky::Samples::sunOnly, warmSun), limits(constraints)
+    : ObserveNight(fixedPlanSite(), SiteWindow{windowStart, NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour},
+                   constraints, withSummary, warmSun)
 {
+}
+
+ObserveNight::ObserveNight(const PlanSite& site, const SiteWindow& window,
+                           const OBSERVE_CONSTRAINTS& constraints, bool withSummary,
+                           const SunTrack* warmSun)
+    : sky(site, window, NightSky::Samples::sunOnly, warmSun), limits(constraints)
+{
+    const long long windowStart = window.start;
     sampled = gridded(limits);
     cosMoonLimit = cos(degreesToRadians(limits.moonSeparation));
-    latitude = coordSysLat();
+    latitude = site.engine.latitude;
     sinLat = sin(latitude);
     cosLat = cos(latitude);
     dark = sky.sunBelow(limits.sunBelow);
@@ -251,9 +260,10 @@ double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s,
                               double separation) const
 {
     const double zenDist = 90 - degreesOfSine(sinAltitude(target.unit, s.cosLst, s.sinLst));
-    const double skyLevel = tolvarInternal::darkSkyLevel(zenDist);
-    const double moonLevel = tolvarInternal::moonlightAtSeparation(s.moonPhase, separation,
-                                                                   s.moonAltitude, zenDist);
+    const tolvarInternal::SkyModel& model = sky.site().sky;
+    const double skyLevel = tolvarInternal::darkSkyLevelAt(model, zenDist);
+    const double moonLevel = tolvarInternal::moonlightAtSeparationAt(
+        model, s.moonPhase, separation, s.moonAltitude, zenDist);
     double magnitude;
     return twilightSkyTotal(skyLevel, moonLevel, s.sunAltitude, &magnitude) ? magnitude : NAN;
 }
@@ -373,13 +383,13 @@ void ObserveNight::summarize(const TargetPlace& target, const std::vector<Interv
     }
     s.best = floor(best + 0.5);
 
-    // The airmass of the altitude, from the engine's formula: a horizon record needs no
-    // site, so a context serves any thread.
+    // The airmass of the altitude, from the engine's formula: a horizon record turns
+    // through no frame, so a context serves any thread.
     const double lst = sky.lst(s.best);
     const double altitude = degreesOfSine(sinAltitude(target.unit, cos(lst), sin(lst)));
     COORD place;
     coordSetAzAlt(&place, 0, degreesToRadians(altitude), 0);
-    s.bestAirmass = coordAirmass(&place);
+    s.bestAirmass = engineSite::coordAirmassAt(sky.site().engine, &place);
     if (!tracked())
         return;
     const SkyState state = stateAt(s.best);
@@ -409,6 +419,8 @@ struct OBSERVE_NIGHT {
 
 namespace {
 
+using observeInternal::TargetPlace;
+
 // Whether a night's start is the local noon that opens a window the library serves.
 bool validNight(const NIGHT* pNight)
 {
@@ -417,6 +429,14 @@ bool validNight(const NIGHT* pNight)
     NightSky::windowStartOfDate(NIGHT_LAST_YEAR, 12, 31, &last);
     return pNight != nullptr && pNight->start >= first && pNight->start <= last &&
            NightSky::windowStartAt(pNight->start) == pNight->start;
+}
+
+// A night's window at a site: its start must open the site's night of its date.
+bool siteNightWindow(const TOLVAR_SITE& site, const NIGHT* pNight, SiteWindow* pWindow)
+{
+    return pNight != nullptr &&
+           siteWindowOfDate(site, pNight->year, pNight->month, pNight->day, pWindow) &&
+           pWindow->start == pNight->start;
 }
 
 // The work of a long search, counted in samples, and its stop test called once every
@@ -441,11 +461,27 @@ private:
     double nextCheck = observeInternal::samplesPerCheck;
 };
 
+// The windows of the nights of a year at a site: the fixed site's (pSite null) or a
+// site's own.
+struct SeasonSite {
+    const TOLVAR_SITE* pSite;  // null for the fixed site
+    PlanSite plan;
+
+    bool window(int year, int month, int day, SiteWindow* pWindow) const
+    {
+        if (pSite != nullptr)
+            return siteWindowOfDate(*pSite, year, month, day, pWindow);
+        pWindow->utcOffset = NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour;
+        return NightSky::windowStartOfDate(year, month, day, &pWindow->start);
+    }
+};
+
 // The hours of every night of a year, month by month, added into hours (zeroed,
-// OBSERVE_MONTHS a target); false when the meter stops the search.
-bool seasonHours(int year, const OBSERVE_CONSTRAINTS& constraints,
-                 const observeInternal::TargetPlace* places, int count, StopMeter* pMeter,
-                 double* hours)
+// OBSERVE_MONTHS a target); false when the meter stops the search or a night's window
+// cannot be had (*pFailed then set).
+bool seasonHours(const SeasonSite& site, int year, const OBSERVE_CONSTRAINTS& constraints,
+                 const TargetPlace* places, int count, StopMeter* pMeter, double* hours,
+                 bool* pFailed)
 {
     const double perTarget = observeInternal::samplesPerNight(constraints);
     // Night after night, each taking over the Sun's nodes the one before has used.
@@ -453,12 +489,16 @@ bool seasonHours(int year, const OBSERVE_CONSTRAINTS& constraints,
     std::vector<Interval> windows;
     for (int month = 1; month <= OBSERVE_MONTHS; ++month) {
         for (int day = 1; day <= calendar::daysInMonth(year, month); ++day) {
-            long long start;
-            NightSky::windowStartOfDate(year, month, day, &start);
+            SiteWindow window;
+            if (!site.window(year, month, day, &window)) {
+                *pFailed = true;
+                return false;
+            }
             // The night's own track counts as one more target.
             if (!pMeter->advance(perTarget))
                 return false;
-            const observeInternal::ObserveNight night(start, constraints, false, &sun);
+            const observeInternal::ObserveNight night(site.plan, window, constraints, false,
+                                                      &sun);
             sun = night.sunTrack();
             for (int i = 0; i < count; ++i) {
                 if (!pMeter->advance(perTarget))
@@ -470,6 +510,76 @@ bool seasonHours(int year, const OBSERVE_CONSTRAINTS& constraints,
         }
     }
     return true;
+}
+
+// observeSeason for a site (inputs but the site's own checked here).
+int season(const SeasonSite& site, int count, const RADIANS* ra, const RADIANS* dec,
+           double epoch, int year, const OBSERVE_CONSTRAINTS* pConstraints, double* pHours,
+           int* pBestMonth, OBSERVE_STOP stop, void* data)
+{
+    if (count < 0 || (count > 0 && (ra == nullptr || dec == nullptr || pHours == nullptr)) ||
+        year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR || pConstraints == nullptr ||
+        !observeInternal::validConstraints(*pConstraints))
+        return -1;
+    for (int i = 0; i < count; ++i)
+        if (!isfinite(ra[i]) || !isfinite(dec[i]) || fabs(dec[i]) > piOverTwo)
+            return -1;
+    // One precession for the year, to its middle: the places move by some 25 arcseconds
+    // either side of it, a second or two in a rise or a set.
+    SiteWindow middle;
+    if (!site.window(year, 7, 2, &middle))
+        return -1;
+    const observeInternal::EpochToDate toDate(epoch,
+                                              NightSky::mjdOf(static_cast<double>(middle.start)));
+    if (!toDate.valid())
+        return -1;
+    if (count == 0)
+        return 0;
+    auto* places =
+        static_cast<TargetPlace*>(malloc(static_cast<size_t>(count) * sizeof(TargetPlace)));
+    if (places == nullptr)
+        return -2;
+
+    const observeInternal::TargetPlacer placer(pConstraints->altitude,
+                                               site.plan.engine.latitude);
+    for (int i = 0; i < count; ++i) {
+        RADIANS raOfDate, decOfDate;
+        toDate.applyRadians(ra[i], dec[i], &raOfDate, &decOfDate);
+        places[i] = placer.place(raOfDate, decOfDate);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(count) * OBSERVE_MONTHS; ++k)
+        pHours[k] = 0;
+    StopMeter meter(stop, data);
+    bool failed = false;
+    const bool finished =
+        seasonHours(site, year, *pConstraints, places, count, &meter, pHours, &failed);
+    free(places);
+    if (failed)
+        return -1;
+    if (!finished)
+        return 1;
+
+    if (pBestMonth != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            const double* months = pHours + static_cast<size_t>(i) * OBSERVE_MONTHS;
+            double most = 0;
+            pBestMonth[i] = 0;
+            for (int m = 0; m < OBSERVE_MONTHS; ++m) {
+                if (months[m] > most) {
+                    most = months[m];
+                    pBestMonth[i] = m + 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// Whether a target and a caller's room for windows are usable.
+bool usableTarget(RADIANS ra, RADIANS dec, const OBSERVE_WINDOW* pWindows, int capacity)
+{
+    return isfinite(ra) && isfinite(dec) && fabs(dec) <= piOverTwo && capacity >= 0 &&
+           !(capacity > 0 && pWindows == nullptr);
 }
 
 }  // namespace
@@ -492,6 +602,19 @@ extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNew(const NIGHT* pNight,
         observeInternal::ObserveNight(pNight->start, *pConstraints, true)};
 }
 
+extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNewAtSite(const TOLVAR_SITE* pSite,
+                                                           const NIGHT* pNight,
+                                                           const OBSERVE_CONSTRAINTS* pConstraints)
+{
+    PlanSite plan;
+    SiteWindow window;
+    if (!planSiteOf(pSite, &plan) || !siteNightWindow(*pSite, pNight, &window) ||
+        pConstraints == nullptr || !observeInternal::validConstraints(*pConstraints))
+        return nullptr;
+    return new (std::nothrow) OBSERVE_NIGHT{
+        observeInternal::ObserveNight(plan, window, *pConstraints, true)};
+}
+
 extern "C" TOLVAR_API void observeNightFree(OBSERVE_NIGHT* pContext)
 {
     delete pContext;
@@ -501,11 +624,10 @@ extern "C" TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT* pContext, RAD
                                               RADIANS dec, OBSERVE_WINDOW* pWindows,
                                               int capacity, OBSERVE_SUMMARY* pSummary)
 {
-    if (pContext == nullptr || !isfinite(ra) || !isfinite(dec) || fabs(dec) > piOverTwo ||
-        capacity < 0 || (capacity > 0 && pWindows == nullptr))
+    if (pContext == nullptr || !usableTarget(ra, dec, pWindows, capacity))
         return -1;
     const observeInternal::ObserveNight& night = pContext->night;
-    const observeInternal::TargetPlace target = night.placer().place(ra, dec);
+    const TargetPlace target = night.placer().place(ra, dec);
     std::vector<Interval> windows;
     night.windows(target, &windows);
     for (size_t i = 0; i < windows.size() && i < static_cast<size_t>(capacity); ++i)
@@ -520,10 +642,25 @@ extern "C" TOLVAR_API int observeWindows(const NIGHT* pNight, RADIANS ra, RADIAN
                                          OBSERVE_WINDOW* pWindows, int capacity,
                                          OBSERVE_SUMMARY* pSummary)
 {
-    if (!isfinite(ra) || !isfinite(dec) || fabs(dec) > piOverTwo || capacity < 0 ||
-        (capacity > 0 && pWindows == nullptr))
+    if (!usableTarget(ra, dec, pWindows, capacity))
         return -1;
     OBSERVE_NIGHT* context = observeNightNew(pNight, pConstraints);
+    if (context == nullptr)
+        return -1;
+    const int count = observeNightWindows(context, ra, dec, pWindows, capacity, pSummary);
+    observeNightFree(context);
+    return count;
+}
+
+extern "C" TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
+                                               RADIANS ra, RADIANS dec,
+                                               const OBSERVE_CONSTRAINTS* pConstraints,
+                                               OBSERVE_WINDOW* pWindows, int capacity,
+                                               OBSERVE_SUMMARY* pSummary)
+{
+    if (!usableTarget(ra, dec, pWindows, capacity))
+        return -1;
+    OBSERVE_NIGHT* context = observeNightNewAtSite(pSite, pNight, pConstraints);
     if (context == nullptr)
         return -1;
     const int count = observeNightWindows(context, ra, dec, pWindows, capacity, pSummary);
@@ -537,78 +674,9 @@ extern "C" TOLVAR_API int observeSeason(int count, const RADIANS* ra, const RADI
                                         double* pHours, int* pBestMonth, OBSERVE_STOP stop,
                                         void* data)
 {
-    using observeInternal::TargetPlace;
-    if (count < 0 || (count > 0 && (ra == nullptr || dec == nullptr || pHours == nullptr)) ||
-        year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR || pConstraints == nullptr ||
-        !observeInternal::validConstraints(*pConstraints))
-        return -1;
-    for (int i = 0; i < count; ++i)
-        if (!isfinite(ra[i]) || !isfinite(dec[i]) || fabs(dec[i]) > piOverTwo)
-            return -1;
-    // One precession for the year, to its middle: the places move by some 25 arcseconds
-    // either side of it, a second or two in a rise or a set.
-    long long middle;
-    NightSky::windowStartOfDate(year, 7, 2, &middle);
-    const observeInternal::EpochToDate toDate(epoch,
-                                              NightSky::mjdOf(static_cast<double>(middle)));
-    if (!toDate.valid())
-        return -1;
-    if (count == 0)
-        return 0;
-    auto* places =
-        static_cast<TargetPlace*>(malloc(static_cast<size_t>(count) * sizeof(TargetPlace)));
-    if (places == nullptr)
-        return -2;
-
-    tolvarInternal::predictionSite();
-    const observeInternal::TargetPlacer placer(pConstraints->altitude, coordSysLat());
-    for (int i = 0; i < count; ++i) {
-        RADIANS raOfDate, decOfDate;
-        toDate.applyRadians(ra[i], dec[i], &raOfDate, &decOfDate);
-        places[i] = placer.place(raOfDate, decOfDate);
-    }
-    for (size_t k = 0; k < static_cast<size_t>(count) * OBSERVE_MONTHS; ++k)
-        pHours[k] = 0;
-    StopMeter meter(stop, data);
-    const bool finished = seasonHours(year, *pConstraints, places, count, &meter, pHours);
-    free(places);
-    if (!finished)
-        return 1;
-
-    if (pBestMonth != nullptr) {
-        for (int i = 0; i < count; ++i) {
-            const double* months = pHours + static_cast<size_t>(i) * OBSERVE_MONTHS;
-            double most = 0;
-            pBestMonth[i] = 0;
-            for (int m = 0; m < OBSERVE_MONTHS; ++m) {
-                if (months[m] > most) {
-                    most = months[m];
-                    pBestMonth[i] = m + 1;
-                }
-            }
-        }
-    }
-    return 0;
-}
-
-extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNewAtSite(const TOLVAR_SITE* pSite,
-                                                           const NIGHT* pNight,
-                                                           const OBSERVE_CONSTRAINTS* pConstraints)
-{
-    if (pSite == nullptr)
-        return nullptr;
-    return observeNightNew(pNight, pConstraints);
-}
-
-extern "C" TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
-                                               RADIANS ra, RADIANS dec,
-                                               const OBSERVE_CONSTRAINTS* pConstraints,
-                                               OBSERVE_WINDOW* pWindows, int capacity,
-                                               OBSERVE_SUMMARY* pSummary)
-{
-    if (pSite == nullptr)
-        return -1;
-    return observeWindows(pNight, ra, dec, pConstraints, pWindows, capacity, pSummary);
+    const SeasonSite site = {nullptr, fixedPlanSite()};
+    return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
+                  data);
 }
 
 extern "C" TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE* pSite, int count,
@@ -618,8 +686,9 @@ extern "C" TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE* pSite, int coun
                                               double* pHours, int* pBestMonth,
                                               OBSERVE_STOP stop, void* data)
 {
-    if (pSite == nullptr)
+    SeasonSite site = {pSite, {}};
+    if (!planSiteOf(pSite, &site.plan))
         return -1;
-    return observeSeason(count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
-                         data);
+    return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
+                  data);
 }

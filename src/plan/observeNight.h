@@ -90,12 +90,17 @@ double samplesPerNight(const OBSERVE_CONSTRAINTS& c);
 
 class ObserveNight {
 public:
-    // The night whose window opens at windowStart (a local noon; not checked) for the
-    // constraints (valid). withSummary: the Moon and the Sun are tracked for the
-    // summary even when no constraint asks for them. Configures the engine's site.
-    // warmSun: as for NightSky, a track whose nodes are taken over.
+    // The fixed site's night whose window opens at windowStart (a local noon; not
+    // checked) for the constraints (valid). withSummary: the Moon and the Sun are tracked
+    // for the summary even when no constraint asks for them. warmSun: as for NightSky, a
+    // track whose nodes are taken over.
     ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
                  bool withSummary, const SunTrack* warmSun = nullptr);
+    // The same for a site's night (its window from siteWindowOfDate); for the fixed site
+    // and its window, the same context to the bit.
+    ObserveNight(const PlanSite& site, const SiteWindow& window,
+                 const OBSERVE_CONSTRAINTS& constraints, bool withSummary,
+                 const SunTrack* warmSun = nullptr);
 
     long long start() const { return sky.start(); }
     const OBSERVE_CONSTRAINTS& constraints() const { return limits; }
@@ -107,6 +112,8 @@ public:
     const SunTrack& sunTrack() const { return sky.sunTrack(); }
     // Places against this night's altitude limit, at the site the night was made for.
     TargetPlacer placer() const { return TargetPlacer(limits.altitude, latitude); }
+    // The site the night was made for.
+    const PlanSite& site() const { return sky.site(); }
 
     // A target's windows, in time order, none shorter than a second; *pWindows is
     // cleared first (its room is kept, so one vector serves many targets).

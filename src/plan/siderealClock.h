@@ -3,7 +3,8 @@
 // through the night (siderealHoursAhead, prediction.h).
 //
 // It is the sidereal time of the prediction's steps for a clock reading at the window's
-// start, computed by the same routine: the night's Sun and Moon, a target's events, the
+// start (at another site, shifted by the difference in longitude), computed by the same
+// routine: the night's Sun and Moon, a target's events, the
 // observability search and the chart all read it here, so that a table row, an event and
 // a chart point at one instant see the same sidereal time to the last bit. Running at a
 // constant rate, it also gives the instants of a target's transits in closed form.
@@ -23,8 +24,17 @@
 
 class SiderealClock {
 public:
-    // The clock of the night whose window opens at start (seconds since 1970 UTC).
+    // The fixed site's clock of the night whose window opens at start (seconds since
+    // 1970 UTC).
     explicit SiderealClock(long long start) : origin(start), stRadsAtOrigin(stRadsAt(start)) {}
+    // A site's clock: the fixed site's reading at start shifted by the site's sidereal
+    // offset (tolvarInternal::siderealOffsetOf), radians; for an offset of 0 the fixed
+    // site's clock to the bit.
+    SiderealClock(long long start, RADIANS siderealOffset)
+        : origin(start),
+          stRadsAtOrigin(tolvarInternal::shiftSidereal(stRadsAt(start), siderealOffset))
+    {
+    }
 
     long long start() const { return origin; }
 

@@ -16,6 +16,7 @@
 #include "night.h"
 #include "nightSky.h"
 #include "options.h"
+#include "planSite.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
 #include "tolvarInternal.h"
@@ -191,7 +192,7 @@ const double rowsPerCheck = 1024;
 
 // tableRow -- the dict of one step. The five keys the planning layer adds are empty for
 // a row outside the years it serves: the Sun's and the Moon's models hold only there.
-Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
+Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, long long at, double ahead,
                   const tolvarInternal::PredictionStep& s, const COORD& target, SunTrack& sun)
 {
     const double time = static_cast<double>(at) + ahead * secondsPerHour;
@@ -212,13 +213,13 @@ Tcl_Obj* tableRow(const DictKeys& keys, long long at, double ahead,
     values[keyMoonAlt] = Tcl_NewDoubleObj(s.moonElev);
     values[keyMoonFraction] = Tcl_NewDoubleObj(s.moonPhasePrcnt);
     if (servedInstant(time)) {
-        const double sunAlt = sun.altitude(s.mjd, hoursToRadians(s.stime));
+        const double sunAlt = sun.altitude(site.engine, s.mjd, hoursToRadians(s.stime));
         double skyTotal;
         const bool haveSkyTotal = twilightSkyTotal(s.skyLevel, s.moonLevel, sunAlt, &skyTotal);
         values[keyMoonSeparation] =
-            Tcl_NewDoubleObj(tolvarInternal::separationDegrees(target, s.moon));
+            Tcl_NewDoubleObj(tolvarInternal::separationDegreesAt(site.engine, target, s.moon));
         double moon[3];
-        geocentricMoon(s.moonTopocentric, moon);
+        geocentricMoon(site.engine, s.moonTopocentric, moon);
         values[keyMoonIllumination] =
             Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
         values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
@@ -280,8 +281,9 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return TCL_ERROR;
 
     const long long at = instantOrNow(o.haveAt, o.at);
-    const tolvarInternal::ClockReading now = tolvarInternal::clockReadingAt(at);
-    tolvarInternal::predictionSite();
+    const PlanSite site = fixedPlanSite();
+    const tolvarInternal::ClockReading now =
+        tolvarInternal::clockReadingAt(at, site.siderealOffset);
     RADIANS ra, dec;
     targetOfDate(o.epoch, now.mjd, values[3], values[4], &ra, &dec);
     COORD target;
@@ -298,8 +300,9 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
             return TCL_ERROR;
         }
         tolvarInternal::PredictionStep s;
-        tolvarInternal::computeStep(&target, now, ahead, &s);
-        Tcl_ListObjAppendElement(nullptr, table, tableRow(keys, at, ahead, s, target, sun));
+        tolvarInternal::computeStepAt(site.engine, site.sky, &target, now, ahead, &s);
+        Tcl_ListObjAppendElement(nullptr, table,
+                                 tableRow(keys, site, at, ahead, s, target, sun));
     }
     Tcl_SetObjResult(interp, table);
     Tcl_DecrRefCount(table);
@@ -318,8 +321,9 @@ int sunCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     if (!parseOptions(interp, objc, objv, 1, options, handle))
         return TCL_ERROR;
     const long long at = instantOrNow(o.haveAt, o.at);
-    tolvarInternal::predictionSite();
-    const tolvarInternal::ClockReading now = tolvarInternal::clockReadingAt(at);
+    const PlanSite site = fixedPlanSite();
+    const tolvarInternal::ClockReading now =
+        tolvarInternal::clockReadingAt(at, site.siderealOffset);
     const RADIANS lst = now.stRads;
     SunTrack sun;
     RADIANS ra, dec;
@@ -329,8 +333,8 @@ int sunCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "ra", Tcl_NewDoubleObj(radiansToHours(ra)));
     put(dict, "dec", Tcl_NewDoubleObj(radiansToDegrees(dec)));
-    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude(now.mjd, lst)));
-    put(dict, "az", Tcl_NewDoubleObj(radiansToDegrees(coordAz(&place))));
+    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude(site.engine, now.mjd, lst)));
+    put(dict, "az", Tcl_NewDoubleObj(radiansToDegrees(engineSite::coordAzAt(site.engine, &place))));
     Tcl_SetObjResult(interp, dict);
     return TCL_OK;
 }

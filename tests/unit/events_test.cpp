@@ -10,6 +10,7 @@
 #include "otime.h"
 #include "otimeInternal.h"
 #include "radians.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,10 @@ NIGHT juneNight()
 
 // The engine's altitude of a target of date at an instant of the night, degrees, with
 // the night's sidereal time: the library's at the window's start, advanced at the mean
-// sidereal rate.
+// sidereal rate. The engine is set to the fixed site here: the planning never sets it.
 double altitudeAt(const NIGHT& n, double ra, double dec, double secs)
 {
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD c;
     coordSetRaDec(&c, ra, dec,
                   stRadsAt(n.start) + (secs - static_cast<double>(n.start)) * twoPi *

@@ -14,6 +14,7 @@
 #include "observe.h"
 #include "prediction.h"
 #include "siderealClock.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ double observedHours(const NIGHT& night, RADIANS ra, RADIANS dec, double limit, 
 // hair higher the target dips below it once a day, a hair lower it is circumpolar again.
 TEST(HalfArcTies, TheLowerCulminationOnTheLimitIsCircumpolar)
 {
-    tolvarInternal::predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     const Night n = juneNight();
     const double lat = coordSysLat();
     for (double decDegrees : {62.0, 70.0, 80.0}) {
@@ -155,7 +156,7 @@ TEST(HalfArcTies, TheLowerCulminationOnTheLimitIsCircumpolar)
 // moment either side of the transit.
 TEST(HalfArcTies, TheUpperCulminationOnTheLimitHasNoTimeAbove)
 {
-    tolvarInternal::predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     const Night n = juneNight();
     const double lat = coordSysLat();
     for (double decDegrees : {-40.0, 10.0, 30.0}) {
@@ -204,7 +205,7 @@ TEST(HalfArcTies, TheUpperCulminationOnTheLimitHasNoTimeAbove)
 // never up against one just above.
 TEST(HalfArcTies, APoleKeepsItsAltitude)
 {
-    tolvarInternal::predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     const Night n = juneNight();
     const double latitude = radiansToDegrees(coordSysLat());
     struct Case {

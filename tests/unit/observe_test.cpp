@@ -15,6 +15,7 @@
 #include "observeNight.h"
 #include "precess.h"
 #include "tolvarInternal.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,11 @@ double angleDegrees(const double a[3], const double b[3])
                                   dot));
 }
 
-// The engine's altitude of a target of date at an instant of a night, degrees.
+// The engine's altitude of a target of date at an instant of a night, degrees, with the
+// engine set to the fixed site (the planning never sets it).
 double engineAltitude(const NightSky& sky, RADIANS ra, RADIANS dec, double t)
 {
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD c;
     coordSetRaDec(&c, ra, dec, sky.lst(t));
     return radiansToDegrees(coordAlt(&c));
@@ -112,7 +115,7 @@ TEST(ObserveEpoch, BringsPlacesToTheDateAsPrecessToDateDoes) {
 }
 
 TEST(ObservePlace, KnowsTargetsThatNeverSetOrNeverRise) {
-    tolvarInternal::predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     // The site at 31.96 degrees north: the highest altitude is 90 - |lat - dec|, the
     // lowest dec - (90 - lat).
     struct Case { double decDegrees; double limit; bool circumpolar; bool neverUp; };

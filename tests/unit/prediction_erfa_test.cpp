@@ -87,7 +87,7 @@ void erfaMoonOfDate(const ErfaTime& t, double ofDate[3])
 PredictionStep commandStep(long long unixSeconds, double lookAhead, const Target& target,
                            COORD* pTarget)
 {
-    predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     coordSetRaDec(pTarget, target.raHours / 24 * twoPi, target.decDegrees / degreesPerRadian,
                   0);
     const ClockReading now = {utRadsAt(unixSeconds), stRadsAt(unixSeconds), mjdAt(unixSeconds)};

@@ -9,6 +9,7 @@
 #include "otimeInternal.h"
 #include "radians.h"
 #include "tolvarInternal.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ constexpr long long fullMoonNight = 1718852400;  // 2024-06-20 03:00 UTC, Moon 0
 // The step of the command at the instant secs, for a target at ra (hours), dec (degrees).
 PredictionStep stepAt(long long secs, double raHours, double decDegrees)
 {
-    predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD target;
     coordSetRaDec(&target, raHours / 24 * twoPi, decDegrees / 360 * twoPi, 0);
     const ClockReading now = {utRadsAt(secs), stRadsAt(secs), mjdAt(secs)};
@@ -111,7 +112,7 @@ TEST(PredictionStep, MarksTheLineFromAnAirmassOfTwoPointOneFive)
 // angle of the dot product worked out here, and the axes' right angles.
 TEST(SeparationDegrees, OneAngleForRecordsAndVectors)
 {
-    predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         double raHours1, decDegrees1, raHours2, decDegrees2, degrees;
     };

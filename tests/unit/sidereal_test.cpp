@@ -15,6 +15,7 @@
 #include "observeNight.h"
 #include "prediction.h"
 #include "siderealClock.h"
+#include "testSite.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ tolvarInternal::PredictionStep rowAt(long long start, RADIANS ra, RADIANS dec, d
 
 TEST(SiderealTime, ARowTheNightTheEventsAndTheSearchAgreeToTheBit)
 {
-    tolvarInternal::predictionSite();
+    coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     const RADIANS ra = hoursToRadians(18.6156), dec = degreesToRadians(38.7837);
     OBSERVE_CONSTRAINTS constraints;
     observeConstraintsDefault(&constraints);

@@ -12,6 +12,7 @@
 #include "sun.h"
 #include "sunTrack.h"
 #include "tolvarInternal.h"
+#include "planSite.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,6 @@ const double mjd2100 = 88069;        // 2100-01-01
 TEST(SunRoutines, ServeTenThousandYearsEitherSideOfJ2000)
 {
     EXPECT_EQ(SUN_YEARS_FROM_J2000, 10000);
-    tolvarInternal::predictionSite();
     struct Case {
         double mjd;
         bool served;
@@ -59,7 +59,7 @@ TEST(SunRoutines, ServeTenThousandYearsEitherSideOfJ2000)
         RADIANS ra = 7, dec = 8;
         double trackDistance = 9;
         const bool placed = track.place(c.mjd, &ra, &dec, &trackDistance);
-        const double altitude = track.altitude(c.mjd, 1.0);
+        const double altitude = track.altitude(fixedPlanSite().engine, c.mjd, 1.0);
         if (c.served) {
             ASSERT_EQ(status, 0) << c.mjd;
             EXPECT_GE(sun.a, 0) << c.mjd;
