@@ -6,6 +6,7 @@
 // State: none; every call builds its own list.
 
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -23,6 +24,7 @@
 #include "prediction.h"
 #include "timeUnits.h"
 #include "twilight.h"
+#include "tzZone.h"
 
 namespace chart {
 
@@ -96,6 +98,120 @@ const double curveWidth = 2.2, skyCurveWidth = 1.6, moonWidth = 1.6, tickLength 
 
 // --- Coordinates --------------------------------------------------------------------
 
+// --- Civil time ---------------------------------------------------------------------
+
+// A stretch of the plotted span under one civil time: from an instant on, up to the next
+// period's start; its offset, seconds east of UTC, and the name the chart gives it.
+struct CivilPeriod {
+    double from;  // seconds since 1970 UTC; minus infinity for the first period
+    long long offset;
+    std::string name;
+};
+
+// The local time of a chart over its span, and where its top axis is ticked.
+struct CivilTime {
+    std::vector<CivilPeriod> periods;  // one or more, in time order
+    bool wholeLocalHours = false;      // ticks at whole local hours, else at whole UT hours
+
+    const CivilPeriod& at(double secs) const
+    {
+        size_t k = 0;
+        while (k + 1 < periods.size() && periods[k + 1].from <= secs)
+            ++k;
+        return periods[k];
+    }
+};
+
+// The name of a civil time: "UTC", "UTC−7", "UTC+5:30" (minus sign U+2212).
+std::string offsetName(long long offset)
+{
+    if (offset == 0)
+        return "UTC";
+    const long long minutes = (offset < 0 ? -offset : offset) / secondsPerMinute;
+    std::string name = offset < 0 ? "UTC\xE2\x88\x92" : "UTC+";
+    name += std::to_string(minutes / 60);
+    if (minutes % 60 != 0) {
+        const long long rest = minutes % 60;
+        name += ":" + std::string(rest < 10 ? "0" : "") + std::to_string(rest);
+    }
+    return name;
+}
+
+// The name of a zone's local time: its abbreviation ("CEST", "MST"), or, where the
+// database has only numbers for it ("-04", "+0530"), the offset's name.
+std::string zoneTimeName(const tzZone::LocalType& type)
+{
+    const char first = type.abbreviation[0];
+    if (first == '\0' || first == '+' || first == '-' || (first >= '0' && first <= '9'))
+        return offsetName(type.utcOffset);
+    return type.abbreviation;
+}
+
+bool sameLocalType(const tzZone::LocalType& a, const tzZone::LocalType& b)
+{
+    return a.utcOffset == b.utcOffset && strcmp(a.abbreviation, b.abbreviation) == 0;
+}
+
+// civilTimeOf -- the chart's local time from t0 to t1. For a chosen site with a zone,
+// the zone's periods (tzZone::localAt, the reading of siteLocalTime), each change found
+// to the second by probing every quarter hour and halving; else the night's offset
+// throughout, named as offsetName names it.
+CivilTime civilTimeOf(const Request& request, double t0, double t1)
+{
+    CivilTime civil;
+    civil.wholeLocalHours = request.siteChosen;
+    tzZone::Zone zone;
+    if (!request.siteChosen || request.site.zone[0] == '\0' ||
+        tzZone::load(request.site.zone, &zone) != tzZone::Status::ok) {
+        civil.periods.push_back({-INFINITY, request.utcOffset, offsetName(request.utcOffset)});
+        return civil;
+    }
+    const long long probe = 15 * secondsPerMinute;
+    const long long first = static_cast<long long>(floor(t0)),
+                    last = static_cast<long long>(ceil(t1));
+    tzZone::LocalType current = tzZone::localAt(zone, first);
+    civil.periods.push_back({-INFINITY, current.utcOffset, zoneTimeName(current)});
+    for (long long t = first; t < last;) {
+        const long long next = std::min(t + probe, last);
+        if (sameLocalType(tzZone::localAt(zone, next), current)) {
+            t = next;
+            continue;
+        }
+        long long same = t, changed = next;  // the change's first second is in (same, changed]
+        while (changed - same > 1) {
+            const long long middle = same + (changed - same) / 2;
+            if (sameLocalType(tzZone::localAt(zone, middle), current))
+                same = middle;
+            else
+                changed = middle;
+        }
+        current = tzZone::localAt(zone, changed);
+        civil.periods.push_back(
+            {static_cast<double>(changed), current.utcOffset, zoneTimeName(current)});
+        t = changed;
+    }
+    return civil;
+}
+
+// The instants of whole local hours from t0 to t1, in time order.
+std::vector<long long> wholeLocalHours(const CivilTime& civil, double t0, double t1)
+{
+    std::vector<long long> ticks;
+    const long long hour = timeUnits::secondsPerHour;
+    for (size_t k = 0; k < civil.periods.size(); ++k) {
+        const CivilPeriod& period = civil.periods[k];
+        const double end = k + 1 < civil.periods.size() ? civil.periods[k + 1].from : INFINITY;
+        const long long from = static_cast<long long>(ceil(std::max(period.from, t0)));
+        for (long long local = floorDiv(from + period.offset + hour - 1, hour) * hour;; local += hour) {
+            const long long t = local - period.offset;
+            if (!(static_cast<double>(t) < end && static_cast<double>(t) <= t1))
+                break;
+            ticks.push_back(t);
+        }
+    }
+    return ticks;
+}
+
 // Hundredths of a pixel: every back-end receives the same numbers.
 double px(double value)
 {
@@ -112,7 +228,7 @@ struct Frame {
     double t0, t1;  // seconds at the left and right edges
     YAxis yAxis;
     double lowestAltitude;  // degrees at the main panel's bottom
-    long long utcOffset;    // the site's civil time that night, seconds east of UTC
+    CivilTime civil;        // the local time shown
     double darkSky;         // the site's moonless zenith sky, V mag/arcsec^2
 
     double x(double t) const { return left + (t - t0) / (t1 - t0) * (right - left); }
@@ -156,7 +272,7 @@ Frame makeFrame(const Request& request, double t0, double t1)
     f.t0 = t0;
     f.t1 = t1;
     f.yAxis = request.yAxis;
-    f.utcOffset = request.utcOffset;
+    f.civil = civilTimeOf(request, t0, t1);
     f.darkSky = request.site.darkSky;
     f.lowestAltitude =
         request.yAxis == YAxis::altitude ? 0 : eventsAltitudeOfAirmass(highestAirmass);
@@ -187,21 +303,11 @@ std::string clockText(double secs, long long offset)
     return text;
 }
 
-std::string localClock(const Frame& f, double secs) { return clockText(secs, f.utcOffset); }
-
-// The name of a civil time: "UTC", "UTC−7", "UTC+5:30" (minus sign U+2212).
-std::string offsetName(long long offset)
+// "HH:MM" of an instant in the chart's local time, to the nearest minute: the civil time
+// of the minute it rounds to.
+std::string localClock(const Frame& f, double secs)
 {
-    if (offset == 0)
-        return "UTC";
-    const long long minutes = (offset < 0 ? -offset : offset) / secondsPerMinute;
-    std::string name = offset < 0 ? "UTC\xE2\x88\x92" : "UTC+";
-    name += std::to_string(minutes / 60);
-    if (minutes % 60 != 0) {
-        const long long rest = minutes % 60;
-        name += ":" + std::string(rest < 10 ? "0" : "") + std::to_string(rest);
-    }
-    return name;
+    return clockText(secs, f.civil.at(floor(secs + 30)).offset);
 }
 
 // --- The list -----------------------------------------------------------------------
@@ -532,30 +638,59 @@ void drawTimeAxes(Builder& b, const Frame& f)
             labelEvery = step;
             break;
         }
+    // UT is ticked at its whole hours; local time at the same instants, or at its own
+    // whole hours (which a change of offset or an offset of part of an hour moves off
+    // UT's). A local label stands at each local tick of an hour whose UT is labelled.
     const long long firstHour =
         floorDiv(static_cast<long long>(ceil(f.t0)) + secondsPerHour - 1, secondsPerHour);
-    for (long long hour = firstHour; static_cast<double>(hour * secondsPerHour) <= f.t1;
+    const std::vector<long long> localTicks =
+        f.civil.wholeLocalHours ? wholeLocalHours(f.civil, f.t0, f.t1) : std::vector<long long>();
+    size_t nextLocal = 0;
+    for (long long hour = firstHour - 1; static_cast<double>(hour * secondsPerHour) <= f.t1;
          ++hour) {
-        const double t = static_cast<double>(hour * secondsPerHour);
-        const double x = f.x(t);
-        const std::string value = std::to_string(hour * secondsPerHour);
-        b.line(layerAxes, {x, f.skyBottom, x, f.skyBottom + tickLength}, ink, 1, "tick ut")
-            .value = value;
-        b.line(layerAxes, {x, f.mainTop, x, f.mainTop - tickLength}, ink, 1, "tick local")
-            .value = value;
+        const long long from = hour * secondsPerHour;
+        std::vector<long long> local;  // the local ticks from this UT hour to the next
+        if (f.civil.wholeLocalHours)
+            while (nextLocal < localTicks.size() && localTicks[nextLocal] < from + secondsPerHour)
+                local.push_back(localTicks[nextLocal++]);
+        else if (hour >= firstHour)
+            local.push_back(from);
+        const bool utTick = hour >= firstHour;
+        const double x = f.x(static_cast<double>(from));
+        if (utTick)
+            b.line(layerAxes, {x, f.skyBottom, x, f.skyBottom + tickLength}, ink, 1, "tick ut")
+                .value = std::to_string(from);
+        for (long long t : local) {
+            const double xLocal = f.x(static_cast<double>(t));
+            b.line(layerAxes, {xLocal, f.mainTop, xLocal, f.mainTop - tickLength}, ink, 1,
+                   "tick local")
+                .value = std::to_string(t);
+        }
         if (timeUnits::floorMod(hour, labelEvery) != 0)
             continue;
-        b.text(layerAxes, x, f.skyBottom + tickLength + labelSize + 2, clockText(t, 0),
-               labelSize, Anchor::middle, ink, "label ut");
-        b.text(layerAxes, x, f.mainTop - tickLength - 4, localClock(f, t), labelSize,
-               Anchor::middle, ink, "label local");
+        if (utTick)
+            b.text(layerAxes, x, f.skyBottom + tickLength + labelSize + 2,
+                   clockText(static_cast<double>(from), 0), labelSize, Anchor::middle, ink,
+                   "label ut");
+        for (long long t : local)
+            b.text(layerAxes, f.x(static_cast<double>(t)), f.mainTop - tickLength - 4,
+                   localClock(f, static_cast<double>(t)), labelSize, Anchor::middle, ink,
+                   "label local");
     }
     const double middle = (f.left + f.right) / 2;
     b.text(layerAxes, middle, f.skyBottom + tickLength + 2 * labelSize + 8,
            "universal time (UT)", labelSize, Anchor::middle, ink, "axis-title");
-    b.text(layerAxes, middle, f.mainTop - tickLength - labelSize - 8,
-           "local time (" + offsetName(f.utcOffset) + ")", labelSize, Anchor::middle, ink,
-           "axis-title");
+    // The local time's name, and each change of it within the chart: "local time (CEST,
+    // CET from 01:00 UT)".
+    std::string title = "local time (" + f.civil.at(f.t0).name;
+    for (const CivilPeriod& period : f.civil.periods)
+        if (period.from > f.t0 && period.from <= f.t1)
+            title += ", " + period.name + " from " + clockText(period.from, 0) + " UT";
+    title += ")";
+    if (f.civil.wholeLocalHours)
+        title = fitText(title, labelSize, false, f.right - f.left);
+    b.text(layerAxes, middle, f.mainTop - tickLength - labelSize - 8, title, labelSize,
+           Anchor::middle, ink, "axis-title");
 }
 
 void drawMainAxes(Builder& b, const Frame& f)
@@ -604,8 +739,12 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
     RADIANS west, latitude;
     siteEngineLongLat(&request.site, &west, &latitude);
     const double latDegrees = radiansToDegrees(latitude), westDegrees = radiansToDegrees(west);
+    const std::string siteName =
+        request.siteChosen && request.site.name[0] != '\0'
+            ? cleanText(request.site.name, strlen(request.site.name)) + ", "
+            : std::string();
     const std::string title =
-        std::string("Night of ") + date + " at " + fixed(fabs(latDegrees), 4) + degree +
+        std::string("Night of ") + date + " at " + siteName + fixed(fabs(latDegrees), 4) + degree +
         (latDegrees < 0 ? " S, " : " N, ") + fixed(fabs(westDegrees), 4) + degree +
         (westDegrees < 0 ? " E" : " W");
     std::string names;

@@ -109,6 +109,13 @@ struct Request {
     // UTC - 7.
     TOLVAR_SITE site = defaultSite();
     int utcOffset = NIGHT_LOCAL_UTC_OFFSET * 3600;
+    // Whether the caller chose the site (tolvar::chart -site or -horizon). Then the title
+    // names the site, and the local times (the top axis, the events' labels) are its
+    // civil time at each instant: its zone's, daylight saving included, ticked at whole
+    // local hours and titled with the zone's abbreviations (or, for a site without a
+    // zone, its utcOffset). Otherwise the fixed site's chart as it always was: local time
+    // is utcOffset all night, ticked at whole UT hours and titled "UTC−7" and the like.
+    bool siteChosen = false;
     std::vector<Target> targets;   // 1 to maxTargets
     YAxis yAxis = YAxis::altitude;
     int width = defaultWidth;      // minWidth to maxWidth
@@ -120,7 +127,8 @@ struct Request {
 // Given:    request  as above; sizes and counts within their limits (the caller checks).
 // Returned: pDrawing  its size, title and items, layer by layer in drawing order.
 // Notes:    the same request gives the same items, to the bit. Never reads or writes
-//           the engine's site. Costs about half a millisecond plus 0.2 per target.
+//           the engine's site. Costs about half a millisecond plus 0.2 per target; a
+//           chosen site's zone is read once (a few microseconds).
 void drawNight(const Request& request, Drawing* pDrawing);
 
 }  // namespace chart
