@@ -14,8 +14,8 @@
 // zero at load, which keep the values of the last step of the last call. Every call runs
 // under commandMutex, so calls from interpreters on different threads take turns and a
 // table never mixes two calls. The engine's site is set under commandMutex too, by the
-// command and, for the planning commands, by predictionSite (prediction.cpp), and only
-// when it is not the observatory already. Reading an argument keeps no state.
+// command alone, and only when it is not the observatory already: the planning commands
+// take their site as a value and never touch it. Reading an argument keeps no state.
 
 #include <ctype.h>
 #include <float.h>
