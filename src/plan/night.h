@@ -141,7 +141,8 @@ TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE *pSite, int year, int mont
  *                    the night that follows it.
  *           pStates  as for nightOfDateAtSite, or NULL.
  * Returns:  0; -1 (nothing written) as for nightOfDateAtSite, or for an instant outside
- *           those years or whose night's date is.
+ *           those years (the night of the first instants is that of 1899-12-31 at a
+ *           site west of Greenwich, as for nightAt).
  * Notes:    as nightOfDateAtSite; for the default site, nightAt's record to the bit.
  */
 TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE *pSite, long long secs, NIGHT *pNight,

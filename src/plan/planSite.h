@@ -46,7 +46,8 @@ bool siteWindowOfDate(const TOLVAR_SITE& site, int year, int month, int day,
 
 // siteWindowAt -- the window at a site that holds an instant (start <= secs <
 // start + 86400), or where a change of the standard offset leaves a gap between two
-// windows, the one after the instant; its local date too. False as siteWindowOfDate.
+// windows, the one after the instant; its local date too, of any year the site's offset
+// serves (1 to 9999). False where the site cannot give an offset.
 bool siteWindowAt(const TOLVAR_SITE& site, long long secs, SiteWindow* pWindow, int* pYear,
                   int* pMonth, int* pDay);
 
