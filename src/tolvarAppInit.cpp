@@ -7,6 +7,7 @@
 #include "chartCommands.h"
 #include "observeCommands.h"
 #include "options.h"
+#include "siteCommands.h"
 #include "tolvarInternal.h"
 
 // tolvarAppInit -- register the command "tolvar" in the global namespace, and the
@@ -16,8 +17,9 @@
 //           this interpreter (an embedding shell), so the stubs table is set up here.
 // Returns:  TCL_OK whatever the registration gives; TCL_ERROR only when the
 //           interpreter offers no usable stubs table (a Tcl older than 8.6).
-// Changes:  the command tolvar of interp (string-based, no client data); the object
-//           commands ::tolvar::night, events, table and sun, observable and season;
+// Changes:  the command tolvar of interp (string-based, no client data); the ensemble
+//           ::tolvar::site; the object commands ::tolvar::night, events, table and sun,
+//           observable and season;
 //           the chart commands ::tolvar::chart and ::tolvar::chart::items and the
 //           procedure ::tolvar::chart::canvas.
 extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
@@ -25,6 +27,7 @@ extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
     if (!tolvarInternal::initTclStubs(interp))
         return TCL_ERROR;
     Tcl_CreateCommand(interp, "tolvar", tolvar, NULL, NULL);
+    planTcl::registerSiteCommands(interp);
     planTcl::registerNightCommands(interp);
     planTcl::registerObserveCommands(interp);
     chart::registerChartCommands(interp);

@@ -1,5 +1,6 @@
 // chartCommands.cpp -- the Tcl commands of the night chart. Thin: options in, the
 // drawing list (chartDrawing.h), then the SVG writer or a Tcl list for the canvas script.
+// The chart is of the fixed site's night, or with -site (and -horizon) of any site's.
 //
 // State: none; each call reads the clock at most once, for its default night.
 
@@ -26,22 +27,23 @@
 #include "chartText.h"
 #include "nightSky.h"
 #include "options.h"
+#include "siteCommands.h"
 
 namespace chart {
 
 namespace {
 
-const char* const itemOptions[] = {"-at", "-date", "-epoch", "-height", "-width", "-yaxis",
-                                   nullptr};
-const char* const chartOptions[] = {"-at",    "-date",  "-epoch", "-file",
-                                    "-height", "-width", "-yaxis", nullptr};
+const char* const itemOptions[] = {"-at",    "-date", "-epoch", "-height", "-horizon",
+                                   "-site",  "-width", "-yaxis", nullptr};
+const char* const chartOptions[] = {"-at",      "-date", "-epoch", "-file", "-height",
+                                    "-horizon", "-site", "-width", "-yaxis", nullptr};
 const char* const yAxisNames[] = {"airmass", "altitude", nullptr};
 const char itemsUsage[] =
     "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-yaxis altitude|airmass? "
-    "?-width px? ?-height px?";
+    "?-width px? ?-height px? ?-site name|dict? ?-horizon {az alt ...}?";
 const char chartUsage[] =
     "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-yaxis altitude|airmass? "
-    "?-width px? ?-height px? ?-file path?";
+    "?-width px? ?-height px? ?-file path? ?-site name|dict? ?-horizon {az alt ...}?";
 
 // Text between Tcl's strings and the UTF-8 of the drawing list.
 class Utf8 {
@@ -112,7 +114,9 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
         return false;
     }
     bool haveAt = false, haveDate = false;
-    long long at = 0, dateStart = 0;
+    long long at = 0;
+    planTcl::LocalDate date;
+    planTcl::SiteChoice site;
     double epoch = NAN;
     Request& r = *pRequest;
     const char* const* names = withFile ? chartOptions : itemOptions;
@@ -121,11 +125,15 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
         if (option == "-at")
             return haveAt = planTcl::getInstant(interp, "-at", value, &at);
         if (option == "-date")
-            return haveDate = planTcl::getDateWindow(interp, "-date", value, &dateStart);
+            return haveDate = planTcl::getDate(interp, "-date", value, &date);
         if (option == "-epoch")
             return planTcl::getEpoch(interp, "-epoch", value, &epoch);
         if (option == "-height")
             return getSize(interp, "-height", value, minHeight, maxHeight, &r.height);
+        if (option == "-horizon")
+            return site.readHorizon(interp, value);
+        if (option == "-site")
+            return site.readSite(interp, value);
         if (option == "-width")
             return getSize(interp, "-width", value, minWidth, maxWidth, &r.width);
         if (option == "-yaxis") {
@@ -140,9 +148,16 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
         *pFile = value;
         return true;
     };
+    planTcl::NightWindow window;
     if (!planTcl::parseOptions(interp, objc, objv, 2, names, handle) ||
-        !planTcl::chooseNight(interp, haveAt, at, haveDate, dateStart, &r.windowStart))
+        !planTcl::chooseSiteNight(interp, site.explicitSite(), haveAt, at, haveDate, date,
+                                  &window))
         return false;
+    r.windowStart = window.start;
+    r.site = site.site();
+    r.utcOffset = window.utcOffset;
+    // A site of the fixed site's values draws the fixed site's chart, to the byte.
+    r.siteChosen = site.given() && !site.fixedValues();
     const MJD middle = NightSky::middleMjd(r.windowStart);
     for (const planTcl::Target& t : targets) {
         Target target;

@@ -1,9 +1,11 @@
 // observeCommands.cpp -- ::tolvar::observable and ::tolvar::season: a target list in,
 // each target's observing windows in a night (or its observable hours in each month of
 // a year) out. Thin: options in, the observability search (observeNight.h, and
-// observeSeason of observe.h for the year), dicts out.
+// observeSeason of observe.h for the year), dicts out. Each works at the fixed site, or
+// with -site (and -horizon) at any site.
 //
-// State: none; each call reads the clock at most once, for its default night or year.
+// State: the interpreter's kept nights (nightCache.h) and the Sun's track its calls
+// share; each call reads the clock at most once, for its default night or year.
 
 #include <math.h>
 #include <stdio.h>
@@ -20,11 +22,13 @@
 #include "coord.h"
 #include "events.h"
 #include "night.h"
+#include "nightCache.h"
 #include "nightSky.h"
 #include "observe.h"
 #include "observeCommands.h"
 #include "observeNight.h"
 #include "options.h"
+#include "siteCommands.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
 #include "tolvarInternal.h"
@@ -53,8 +57,8 @@ const double observableRecordBytes = 1000, windowBytes = 300, seasonRecordBytes 
 
 // The options of both commands, in the order of each command's table.
 enum Option {
-    optAirmass, optAltitude, optAt, optDark, optDate, optEpoch, optMoonsep, optSky,
-    optSort, optStep, optYear
+    optAirmass, optAltitude, optAt, optDark, optDate, optEpoch, optHorizon, optMoonsep,
+    optSite, optSky, optSort, optStep, optYear
 };
 
 const char* const darknessNames[] = {"astronomical", "nautical", "civil", nullptr};
@@ -72,13 +76,14 @@ struct Settings {
     bool haveAt = false;
     long long at = 0;
     bool haveDate = false;
-    long long dateStart = 0;
+    LocalDate date;
     bool haveYear = false;
     int year = 0;
     double epoch = NAN;  // coordinates of date
     bool haveAirmass = false, haveAltitude = false;
     OBSERVE_CONSTRAINTS constraints;
     Order order = Order::given;
+    SiteChoice site;
 };
 
 // readOption -- one option's value into the settings, or an error naming both.
@@ -106,9 +111,13 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
         return true;
     }
     case optDate:
-        return s->haveDate = getDateWindow(interp, name, value, &s->dateStart);
+        return s->haveDate = getDate(interp, name, value, &s->date);
     case optEpoch:
         return getEpoch(interp, name, value, &s->epoch);
+    case optHorizon:
+        return s->site.readHorizon(interp, value);
+    case optSite:
+        return s->site.readSite(interp, value);
     case optMoonsep:
         return getAngle(interp, name, value, 0, 180, &c.moonSeparation);
     case optSky:
@@ -298,19 +307,21 @@ bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
 int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const names[] = {"-airmass", "-altitude", "-at", "-dark", "-date",
-                                        "-epoch", "-moonsep", "-sky", "-sort", "-step",
-                                        nullptr};
-    static const Option options[] = {optAirmass, optAltitude, optAt, optDark, optDate,
-                                     optEpoch, optMoonsep, optSky, optSort, optStep};
+                                        "-epoch", "-horizon", "-moonsep", "-site", "-sky",
+                                        "-sort", "-step", nullptr};
+    static const Option options[] = {optAirmass, optAltitude, optAt,      optDark,
+                                     optDate,    optEpoch,    optHorizon, optMoonsep,
+                                     optSite,    optSky,      optSort,    optStep};
     const char* usage =
         "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-airmass x | -altitude "
         "degrees? ?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
-        "?-step minutes? ?-sort hours|name|best?";
+        "?-step minutes? ?-sort hours|name|best? ?-site name|dict? ?-horizon {az alt ...}?";
     TargetList targets;
     Settings s;
-    long long start;
+    NightWindow window;
     if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s) ||
-        !chooseNight(interp, s.haveAt, s.at, s.haveDate, s.dateStart, &start))
+        !chooseSiteNight(interp, s.site.explicitSite(), s.haveAt, s.at, s.haveDate, s.date,
+                         &window))
         return TCL_ERROR;
     if (targets.empty()) {
         Tcl_ResetResult(interp);
@@ -329,10 +340,9 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     if (!results.assign(targets.size(), Result{}) || !allWindows.reserve(targets.size()))
         return outOfMemoryFor(interp, targets.size());
 
-    SunTrack* sun = sharedSunTrack(interp);
-    const ObserveNight night(start, constraints, true, sun);
-    *sun = night.sunTrack();
-    const EpochToDate toDate(s.epoch, NightSky::middleMjd(start));
+    const ObserveNight& night = cachedObserveNight(interp, s.site.explicitSite(), window,
+                                                   constraints, sharedSunTrack(interp));
+    const EpochToDate toDate(s.epoch, NightSky::middleMjd(window.start));
     const observeInternal::TargetPlacer placer = night.placer();
     const double perTarget = samplesPerNight(constraints);
     WorkMeter meter(interp, samplesPerCheck);
@@ -398,10 +408,15 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 
 // --- tolvar::season -----------------------------------------------------------------
 
-// The local (UTC - 7) calendar year at an instant.
-long long localYear(long long secs)
+// The local calendar year at an instant: at the fixed site (UTC - 7), or at a site (site
+// not null) in its civil time of that instant.
+long long localYear(const TOLVAR_SITE* site, long long secs)
 {
-    const long long local = secs + NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour;
+    long long offset = NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour;
+    SITE_LOCAL_TIME civil;
+    if (site != nullptr && siteLocalTime(site, secs, &civil) == OK)
+        offset = civil.utcOffset;
+    const long long local = secs + offset;
     long long year;
     int month, day;
     calendar::civilFromDays(timeUnits::floorDiv(local, timeUnits::secondsPerDay), &year, &month,
@@ -419,20 +434,21 @@ int interpAsksToStop(void* interp)
 int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const names[] = {"-airmass", "-altitude", "-dark", "-epoch",
-                                        "-moonsep", "-sky", "-sort", "-step", "-year",
-                                        nullptr};
+                                        "-horizon", "-moonsep",  "-site", "-sky",
+                                        "-sort",    "-step",     "-year", nullptr};
     static const Option options[] = {optAirmass, optAltitude, optDark, optEpoch,
-                                     optMoonsep, optSky, optSort, optStep, optYear};
+                                     optHorizon, optMoonsep,  optSite, optSky,
+                                     optSort,    optStep,     optYear};
     const char* usage =
         "targets ?-year yyyy? ?-epoch epoch? ?-airmass x | -altitude degrees? "
         "?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
-        "?-step minutes? ?-sort hours|name|best?";
+        "?-step minutes? ?-sort hours|name|best? ?-site name|dict? ?-horizon {az alt ...}?";
     TargetList targets;
     Settings s;
     if (!readSettings(interp, objc, objv, usage, names, options, &targets, &s))
         return TCL_ERROR;
     if (!s.haveYear) {
-        const long long year = localYear(instantOrNow(false, 0));
+        const long long year = localYear(s.site.explicitSite(), instantOrNow(false, 0));
         if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR) {
             Tcl_SetObjResult(interp, Tcl_NewStringObj(
                 "the clock is outside the years 1900 to 2099: give -year", -1));
@@ -459,9 +475,16 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         ra[i] = angleUnits::hoursToRadians(targets[i].raHours);
         dec[i] = angleUnits::degreesToRadians(targets[i].decDegrees);
     }
-    switch (observeSeason(static_cast<int>(count), ra.data(), dec.data(), s.epoch, s.year,
-                          &constraints, hours.data(), bestMonth.data(), interpAsksToStop,
-                          interp)) {
+    const TOLVAR_SITE* site = s.site.explicitSite();
+    const int status =
+        site == nullptr
+            ? observeSeason(static_cast<int>(count), ra.data(), dec.data(), s.epoch, s.year,
+                            &constraints, hours.data(), bestMonth.data(), interpAsksToStop,
+                            interp)
+            : observeSeasonAtSite(site, static_cast<int>(count), ra.data(), dec.data(), s.epoch,
+                                  s.year, &constraints, hours.data(), bestMonth.data(),
+                                  interpAsksToStop, interp);
+    switch (status) {
     case 0:
         break;
     case 1:

@@ -13,10 +13,13 @@
 #include <string>
 
 #include "angleUnits.h"
+#include "calendar.h"
 #include "nightSky.h"
 #include "options.h"
 #include "otimeInternal.h"
+#include "planSite.h"
 #include "precess.h"
+#include "timeUnits.h"
 #include "tolvarInternal.h"
 
 namespace planTcl {
@@ -107,8 +110,7 @@ bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long lon
     return true;
 }
 
-bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
-                   long long* pWindowStart)
+bool getDate(Tcl_Interp* interp, const char* option, Tcl_Obj* value, LocalDate* pDate)
 {
     int length;
     const char* text = Tcl_GetStringFromObj(value, &length);
@@ -117,9 +119,19 @@ bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
         !isDigits(text + 5, 2) || !isDigits(text + 8, 2))
         return badValue(interp, option, value, expected);
     const int year = atoi(text), month = atoi(text + 5), day = atoi(text + 8);
-    if (!NightSky::windowStartOfDate(year, month, day, pWindowStart))
+    long long start;
+    if (!NightSky::windowStartOfDate(year, month, day, &start))
         return badValue(interp, option, value, expected);
+    *pDate = {year, month, day};
     return true;
+}
+
+bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
+                   long long* pWindowStart)
+{
+    LocalDate date;
+    return getDate(interp, option, value, &date) &&
+           NightSky::windowStartOfDate(date.year, date.month, date.day, pWindowStart);
 }
 
 // isJulianEpochText -- digits, then at most one point and more digits: "2016", "2016.5".
@@ -231,6 +243,57 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
         return false;
     }
     *pWindowStart = NightSky::windowStartAt(now);
+    return true;
+}
+
+bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
+                     bool haveDate, const LocalDate& date, NightWindow* pWindow)
+{
+    if (site == nullptr) {
+        long long dateStart = 0;
+        if (haveDate)
+            NightSky::windowStartOfDate(date.year, date.month, date.day, &dateStart);
+        long long start;
+        if (!chooseNight(interp, haveAt, at, haveDate, dateStart, &start))
+            return false;
+        const int offset = NIGHT_LOCAL_UTC_OFFSET * static_cast<int>(timeUnits::secondsPerHour);
+        long long year;
+        int month, day;
+        calendar::civilFromDays(timeUnits::floorDiv(start + offset, timeUnits::secondsPerDay),
+                                &year, &month, &day);
+        *pWindow = {start, offset, {static_cast<int>(year), month, day}};
+        return true;
+    }
+    if (haveAt && haveDate) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1));
+        return false;
+    }
+    SiteWindow window;
+    if (haveDate) {
+        if (!siteWindowOfDate(*site, date.year, date.month, date.day, &window)) {
+            Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+                "no night of %04d-%02d-%02d at site \"%s\": its civil time cannot be read "
+                "(zone \"%s\")", date.year, date.month, date.day, site->name, site->zone));
+            return false;
+        }
+        *pWindow = {window.start, window.utcOffset, date};
+        return true;
+    }
+    const long long now = instantOrNow(haveAt, at);
+    if (now < firstInstant || now >= endInstant) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(
+            "the clock is outside the years 1900 to 2099: give -at or -date", -1));
+        return false;
+    }
+    LocalDate day;
+    if (!siteWindowAt(*site, now, &window, &day.year, &day.month, &day.day)) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
+            "no night at site \"%s\" for the instant %ld: its night falls outside the years "
+            "1900 to 2099, or its civil time cannot be read (zone \"%s\")", site->name,
+            static_cast<long>(now), site->zone));
+        return false;
+    }
+    *pWindow = {window.start, window.utcOffset, day};
     return true;
 }
 

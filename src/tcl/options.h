@@ -72,10 +72,34 @@ bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double lo
 // The instant of a call: -at when given, else the clock, read once.
 long long instantOrNow(bool haveAt, long long at);
 
+// A local calendar date, as -date gives it.
+struct LocalDate {
+    int year = 0, month = 0, day = 0;
+};
+// -date: as getDateWindow, but the date itself, whose window depends on the site.
+bool getDate(Tcl_Interp* interp, const char* option, Tcl_Obj* value, LocalDate* pDate);
+
 // The night's window start for -at/-date: -date when given, else the window that holds
 // the instant (-at or now). Both together are an error.
 bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
                  long long dateWindowStart, long long* pWindowStart);
+
+// A night's window at the site a command works at: the local noon that opens it, seconds
+// since 1970 UTC, the offset of the site's civil time that day, seconds east of UTC, and
+// the evening's local date.
+struct NightWindow {
+    long long start = 0;
+    int utcOffset = 0;
+    LocalDate date;
+};
+
+// chooseSiteNight -- the night for -at/-date, as chooseNight, at a site: with -date the
+// window of that local date at the site, else the site's window that holds the instant
+// (-at or now). site null: the fixed site, whose window is chooseNight's (then an -at
+// from the first hours of 1900 gives the night of 1899-12-31, as chooseNight does; a site
+// refuses a night outside 1900 to 2099).
+bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
+                     bool haveDate, const LocalDate& date, NightWindow* pWindow);
 
 // A target of a list: {name ra dec}.
 struct Target {

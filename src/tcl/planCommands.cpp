@@ -1,9 +1,11 @@
 // planCommands.cpp -- the Tcl commands of a night at the site: ::tolvar::night (the
 // almanac), ::tolvar::events (a target's rise, transit and set), ::tolvar::table (the
 // prediction table as dicts, with the Sun, twilight and the Moon's separation) and
-// ::tolvar::sun. Thin: options in, the planning modules, dicts out.
+// ::tolvar::sun. Thin: options in, the planning modules, dicts out. Each works at the
+// fixed site, or with -site (and -horizon) at any site.
 //
-// State: none; each call reads the clock at most once, for its default instant.
+// State: the interpreter's kept nights (nightCache.h); each call reads the clock at most
+// once, for its default instant.
 
 #include <math.h>
 #include <stdio.h>
@@ -14,9 +16,11 @@
 #include "coord.h"
 #include "events.h"
 #include "night.h"
+#include "nightCache.h"
 #include "nightSky.h"
 #include "options.h"
 #include "planSite.h"
+#include "siteCommands.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
 #include "tolvarInternal.h"
@@ -32,14 +36,23 @@ using angleUnits::radiansToHours;
 
 const double secondsPerHour = timeUnits::secondsPerHour;
 
-// The options every night-based command takes: which night, and how to read the target.
+// The options every night-based command takes: which night at which site, and how to
+// read the target.
 struct NightOptions {
     bool haveAt = false;
     long long at = 0;
     bool haveDate = false;
-    long long dateStart = 0;
+    LocalDate date;
     double epoch = NAN;  // coordinates of date
+    SiteChoice site;
 };
+
+// The night's window the options ask for, at their site.
+bool chooseWindow(Tcl_Interp* interp, const NightOptions& o, NightWindow* pWindow)
+{
+    return chooseSiteNight(interp, o.site.explicitSite(), o.haveAt, o.at, o.haveDate, o.date,
+                           pWindow);
+}
 
 int wrongArgs(Tcl_Interp* interp, Tcl_Obj* const objv[], const char* usage)
 {
@@ -67,20 +80,24 @@ const char* twilightPhase(double sunAlt)
 
 int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-at", "-date", nullptr};
+    static const char* const options[] = {"-at", "-date", "-site", nullptr};
+    enum { optAt, optDate, optSite };
     NightOptions o;
     auto handle = [&](int index, Tcl_Obj* value) {
-        if (index == 0)
+        switch (index) {
+        case optAt:
             return o.haveAt = getInstant(interp, "-at", value, &o.at);
-        return o.haveDate = getDateWindow(interp, "-date", value, &o.dateStart);
+        case optDate:
+            return o.haveDate = getDate(interp, "-date", value, &o.date);
+        default:
+            return o.site.readSite(interp, value);
+        }
     };
-    long long start;
+    NightWindow window;
     if (!parseOptions(interp, objc, objv, 1, options, handle) ||
-        !chooseNight(interp, o.haveAt, o.at, o.haveDate, o.dateStart, &start))
+        !chooseWindow(interp, o, &window))
         return TCL_ERROR;
-    NightSky sky(start);
-    NIGHT n;
-    sky.summary(&n);
+    const NIGHT& n = cachedNight(interp, o.site.explicitSite(), window).night;
 
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "date", Tcl_ObjPrintf("%04d-%02d-%02d", n.year, n.month, n.day));
@@ -98,6 +115,12 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     put(dict, "moonset", instantObj(n.moonset));
     put(dict, "moon_illumination", Tcl_NewDoubleObj(n.moonIllumination));
     put(dict, "dark_hours", Tcl_NewDoubleObj(n.darkHours));
+    if (o.site.given()) {
+        const TOLVAR_SITE& site = o.site.site();
+        put(dict, "site", Tcl_NewStringObj(site.name, -1));
+        put(dict, "zone", Tcl_NewStringObj(site.zone, -1));
+        put(dict, "utc_offset", Tcl_NewDoubleObj(window.utcOffset / secondsPerHour));
+    }
     Tcl_SetObjResult(interp, dict);
     return TCL_OK;
 }
@@ -106,11 +129,12 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-airmass", "-altitude", "-at", "-date", "-epoch",
-                                          nullptr};
-    enum { optAirmass, optAltitude, optAt, optDate, optEpoch };
+    static const char* const options[] = {"-airmass", "-altitude", "-at",  "-date",
+                                          "-epoch",   "-horizon",  "-site", nullptr};
+    enum { optAirmass, optAltitude, optAt, optDate, optEpoch, optHorizon, optSite };
     const char* usage =
-        "ra dec ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-altitude degrees | -airmass x?";
+        "ra dec ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-altitude degrees | -airmass x? "
+        "?-site name|dict? ?-horizon {az alt ...}?";
     if (objc < 3)
         return wrongArgs(interp, objv, usage);
     double raHours, decDegrees;
@@ -128,12 +152,16 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         case optAt:
             return o.haveAt = getInstant(interp, "-at", value, &o.at);
         case optDate:
-            return o.haveDate = getDateWindow(interp, "-date", value, &o.dateStart);
-        default:
+            return o.haveDate = getDate(interp, "-date", value, &o.date);
+        case optEpoch:
             return getEpoch(interp, "-epoch", value, &o.epoch);
+        case optHorizon:
+            return o.site.readHorizon(interp, value);
+        default:
+            return o.site.readSite(interp, value);
         }
     };
-    long long start;
+    NightWindow window;
     if (!parseOptions(interp, objc, objv, 3, options, handle))
         return TCL_ERROR;
     if (haveAltitude && haveAirmass) {
@@ -141,18 +169,20 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
                          Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1));
         return TCL_ERROR;
     }
-    if (!chooseNight(interp, o.haveAt, o.at, o.haveDate, o.dateStart, &start))
+    if (!chooseWindow(interp, o, &window))
         return TCL_ERROR;
     if (haveAirmass)
         limit = eventsAltitudeOfAirmass(airmass);
 
-    NightSky sky(start);
-    NIGHT n;
-    sky.summary(&n);
+    const TOLVAR_SITE* site = o.site.explicitSite();
+    const NIGHT& n = cachedNight(interp, site, window).night;
     RADIANS ra, dec;
-    targetOfDate(o.epoch, NightSky::middleMjd(start), raHours, decDegrees, &ra, &dec);
+    targetOfDate(o.epoch, NightSky::middleMjd(window.start), raHours, decDegrees, &ra, &dec);
     TARGET_EVENTS e;
-    eventsOfTarget(&n, ra, dec, limit, &e);
+    if (site == nullptr)
+        eventsOfTarget(&n, ra, dec, limit, &e);
+    else
+        eventsOfTargetAtSite(site, &n, ra, dec, limit, &e);
 
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "rise", instantObj(e.rise));
@@ -175,10 +205,12 @@ enum RowKey {
     keySky, keyMoonAlt, keyMoonFraction, keyMoonSeparation, keyMoonIllumination, keySunAlt,
     keyTwilight, keySkyTotal, keyCount
 };
-const char* const rowKeyNames[keyCount] = {
+// And after them, at a site with a horizon mask, the mask's altitude at the row's azimuth.
+const int keyHorizon = keyCount;
+const char* const rowKeyNames[keyCount + 1] = {
     "ahead", "time", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
     "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
-    "twilight", "sky_total"};
+    "twilight", "sky_total", "horizon"};
 
 // The most values (rows times keyCount) one table may hold: 250,000 rows. A row's
 // objects take some 1,500 bytes, and its text, once a script asks for the table's string,
@@ -192,8 +224,10 @@ const double rowsPerCheck = 1024;
 
 // tableRow -- the dict of one step. The five keys the planning layer adds are empty for
 // a row outside the years it serves: the Sun's and the Moon's models hold only there.
-Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, long long at, double ahead,
-                  const tolvarInternal::PredictionStep& s, const COORD& target, SunTrack& sun)
+// mask: the site when it has a horizon mask (the row then ends in its key), else null.
+Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE* mask,
+                  long long at, double ahead, const tolvarInternal::PredictionStep& s,
+                  const COORD& target, SunTrack& sun)
 {
     const double time = static_cast<double>(at) + ahead * secondsPerHour;
     Tcl_Obj* values[keyCount];
@@ -232,27 +266,41 @@ Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, long long at, doub
     }
     // A list of keys and values is a dict to every script; made in one go it costs a
     // fraction of filling a hash table, and becomes one when first read as a dict.
-    Tcl_Obj* pairs[2 * keyCount];
+    Tcl_Obj* pairs[2 * (keyCount + 1)];
     for (int k = 0; k < keyCount; ++k) {
         pairs[2 * k] = keys[k];
         pairs[2 * k + 1] = values[k];
     }
-    return Tcl_NewListObj(2 * keyCount, pairs);
+    if (mask == nullptr)
+        return Tcl_NewListObj(2 * keyCount, pairs);
+    pairs[2 * keyHorizon] = keys[keyHorizon];
+    pairs[2 * keyHorizon + 1] = Tcl_NewDoubleObj(siteMaskAltitude(mask, s.azimuth));
+    return Tcl_NewListObj(2 * (keyCount + 1), pairs);
 }
 
 int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-at", "-epoch", nullptr};
+    static const char* const options[] = {"-at", "-epoch", "-horizon", "-site", nullptr};
+    enum { optAt, optEpoch, optHorizon, optSite };
     if (objc < 6)
-        return wrongArgs(interp, objv, "start end step ra dec ?-at seconds? ?-epoch epoch?");
+        return wrongArgs(interp, objv,
+                         "start end step ra dec ?-at seconds? ?-epoch epoch? ?-site name|dict? "
+                         "?-horizon {az alt ...}?");
     const char* texts[5];
     for (int i = 0; i < 5; ++i)
         texts[i] = Tcl_GetString(objv[i + 1]);
     NightOptions o;
     auto handle = [&](int index, Tcl_Obj* value) {
-        if (index == 0)
+        switch (index) {
+        case optAt:
             return o.haveAt = getInstant(interp, "-at", value, &o.at);
-        return getEpoch(interp, "-epoch", value, &o.epoch);
+        case optEpoch:
+            return getEpoch(interp, "-epoch", value, &o.epoch);
+        case optHorizon:
+            return o.site.readHorizon(interp, value);
+        default:
+            return o.site.readSite(interp, value);
+        }
     };
     if (!parseOptions(interp, objc, objv, 6, options, handle))
         return TCL_ERROR;
@@ -268,11 +316,13 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return TCL_ERROR;
     long rows = 0;
     tolvarInternal::countLines(start, last, step, &rows);
-    if (rows > maxTableValues / keyCount) {
+    const TOLVAR_SITE* mask = o.site.masked() ? &o.site.site() : nullptr;
+    const int rowValues = mask == nullptr ? keyCount : keyCount + 1;
+    if (rows > maxTableValues / rowValues) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf(
             "table too large: start \"%s\", end \"%s\" and step \"%s\" give %ld rows of "
-            "%d values, more than %ld values", texts[0], texts[1], texts[2], rows,
-            static_cast<int>(keyCount), maxTableValues));
+            "%d values, more than %ld values", texts[0], texts[1], texts[2], rows, rowValues,
+            maxTableValues));
         return TCL_ERROR;
     }
     char what[64];
@@ -281,7 +331,7 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return TCL_ERROR;
 
     const long long at = instantOrNow(o.haveAt, o.at);
-    const PlanSite site = fixedPlanSite();
+    const PlanSite site = o.site.plan();
     const tolvarInternal::ClockReading now =
         tolvarInternal::clockReadingAt(at, site.siderealOffset);
     RADIANS ra, dec;
@@ -289,7 +339,7 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     COORD target;
     coordSetRaDec(&target, ra, dec, now.stRads);
 
-    const DictKeys keys(rowKeyNames, keyCount);
+    const DictKeys keys(rowKeyNames, keyCount + 1);
     SunTrack sun;
     WorkMeter meter(interp, rowsPerCheck);
     Tcl_Obj* table = Tcl_NewListObj(0, nullptr);
@@ -302,7 +352,7 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         tolvarInternal::PredictionStep s;
         tolvarInternal::computeStepAt(site.engine, site.sky, &target, now, ahead, &s);
         Tcl_ListObjAppendElement(nullptr, table,
-                                 tableRow(keys, site, at, ahead, s, target, sun));
+                                 tableRow(keys, site, mask, at, ahead, s, target, sun));
     }
     Tcl_SetObjResult(interp, table);
     Tcl_DecrRefCount(table);
@@ -313,15 +363,17 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 int sunCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-at", nullptr};
+    static const char* const options[] = {"-at", "-site", nullptr};
     NightOptions o;
-    auto handle = [&](int, Tcl_Obj* value) {
-        return o.haveAt = getInstant(interp, "-at", value, &o.at);
+    auto handle = [&](int index, Tcl_Obj* value) {
+        if (index == 0)
+            return o.haveAt = getInstant(interp, "-at", value, &o.at);
+        return o.site.readSite(interp, value);
     };
     if (!parseOptions(interp, objc, objv, 1, options, handle))
         return TCL_ERROR;
     const long long at = instantOrNow(o.haveAt, o.at);
-    const PlanSite site = fixedPlanSite();
+    const PlanSite site = o.site.plan();
     const tolvarInternal::ClockReading now =
         tolvarInternal::clockReadingAt(at, site.siderealOffset);
     const RADIANS lst = now.stRads;
