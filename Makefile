@@ -101,6 +101,7 @@ bench: prerequisites
 	$(BENCHBUILD)/bench/tolvar_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/planning_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/observe_bench $(BENCH_ARGS)
+	$(CMAKE) --build $(BENCHBUILD) --target night_cache_bench
 	JOBS=$(JOBS) bench/command_cost.sh $(BENCHBUILD) $(BASELINE)
 
 install: build

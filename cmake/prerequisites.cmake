@@ -114,4 +114,9 @@ endif()
 if(TOLVAR_BENCH)
   find_package(benchmark QUIET)
   tolvar_need("${benchmark_FOUND}" "Google Benchmark" libbenchmark-dev)
+  # The night cache's figures beside PyEphem's, through tkinter's Tcl.
+  find_package(Python3 QUIET COMPONENTS Interpreter)
+  tolvar_python_with(TOLVAR_BENCH_PYTHON "ephem, tkinter")
+  tolvar_need("${TOLVAR_BENCH_PYTHON}" "Python 3 with ephem and tkinter"
+              "python3-ephem;python3-tk")
 endif()
