@@ -52,6 +52,8 @@ bool sameConstraints(const OBSERVE_CONSTRAINTS& a, const OBSERVE_CONSTRAINTS& b)
            sameBits(a.step, b.step);
 }
 
+}  // namespace
+
 // What a night is made of: the fixed site, or a site's values; and its window.
 struct NightKey {
     bool fixed = true;
@@ -59,6 +61,8 @@ struct NightKey {
     long long start = 0;
     int utcOffset = 0;
 };
+
+namespace {
 
 NightKey keyOf(const TOLVAR_SITE* site, const NightWindow& window)
 {
@@ -77,29 +81,32 @@ bool sameKey(const NightKey& a, const NightKey& b)
            (a.fixed || sameSite(a.site, b.site));
 }
 
+}  // namespace
+
 struct AlmanacEntry {
     NightKey key;
     NightAlmanac almanac;
     unsigned long long used = 0;
 };
 
+// A context and what it was made of. Entries are held by pointer, so that one stays where
+// it is however the list changes.
 struct ContextEntry {
     NightKey key;
     OBSERVE_CONSTRAINTS constraints;
     std::unique_ptr<ObserveNight> context;
     unsigned long long used = 0;
+    int holds = 0;  // calls holding it (HeldObserveNight)
 };
 
 struct NightCache {
-    NightCache()
-    {
-        almanacs.reserve(nightCapacity);
-        contexts.reserve(nightCapacity);
-    }
+    NightCache() { almanacs.reserve(nightCapacity); }
     std::vector<AlmanacEntry> almanacs;
-    std::vector<ContextEntry> contexts;
+    std::vector<std::unique_ptr<ContextEntry>> contexts;
     unsigned long long uses = 0;  // the stamp of the latest use
 };
+
+namespace {
 
 NightCache& cacheOf(Tcl_Interp* interp)
 {
@@ -137,8 +144,7 @@ PlanSite planOf(const TOLVAR_SITE& site)
 
 }  // namespace
 
-const NightAlmanac& cachedNight(Tcl_Interp* interp, const TOLVAR_SITE* site,
-                                const NightWindow& window)
+NightAlmanac cachedNight(Tcl_Interp* interp, const TOLVAR_SITE* site, const NightWindow& window)
 {
     NightCache& cache = cacheOf(interp);
     const NightKey key = keyOf(site, window);
@@ -161,32 +167,68 @@ const NightAlmanac& cachedNight(Tcl_Interp* interp, const TOLVAR_SITE* site,
     return entry.almanac;
 }
 
-const ObserveNight& cachedObserveNight(Tcl_Interp* interp, const TOLVAR_SITE* site,
-                                       const NightWindow& window,
-                                       const OBSERVE_CONSTRAINTS& constraints,
-                                       SunTrack* warmSun)
+HeldObserveNight::HeldObserveNight(Tcl_Interp* interp, const TOLVAR_SITE* site,
+                                   const NightWindow& window,
+                                   const OBSERVE_CONSTRAINTS& constraints, SunTrack* warmSun)
+    : cache(&cacheOf(interp)), entry(nullptr)
 {
-    NightCache& cache = cacheOf(interp);
     const NightKey key = keyOf(site, window);
-    ++cache.uses;
-    for (ContextEntry& entry : cache.contexts)
-        if (sameKey(entry.key, key) && sameConstraints(entry.constraints, constraints)) {
-            entry.used = cache.uses;
-            return *entry.context;
+    ++cache->uses;
+    std::vector<std::unique_ptr<ContextEntry>>& contexts = cache->contexts;
+    for (const std::unique_ptr<ContextEntry>& kept : contexts)
+        if (sameKey(kept->key, key) && sameConstraints(kept->constraints, constraints)) {
+            entry = kept.get();
+            break;
         }
-    ContextEntry& entry = slotFor(cache.contexts);
-    entry.key = key;
-    entry.constraints = constraints;
-    entry.used = cache.uses;
-    entry.context.reset();  // the old context's memory goes before the new one's comes
-    if (site == nullptr)
-        entry.context = std::make_unique<ObserveNight>(window.start, constraints, true, warmSun);
-    else
-        entry.context = std::make_unique<ObserveNight>(
-            planOf(*site), SiteWindow{window.start, window.utcOffset}, constraints, true,
-            warmSun);
-    *warmSun = entry.context->sunTrack();
-    return *entry.context;
+    if (entry == nullptr) {
+        // A new entry while there is room (or every one is held), else the least
+        // recently used of those not held.
+        ContextEntry* oldest = nullptr;
+        if (contexts.size() >= static_cast<size_t>(nightCapacity))
+            for (const std::unique_ptr<ContextEntry>& kept : contexts)
+                if (kept->holds == 0 && (oldest == nullptr || kept->used < oldest->used))
+                    oldest = kept.get();
+        if (oldest == nullptr) {
+            contexts.push_back(std::make_unique<ContextEntry>());
+            oldest = contexts.back().get();
+        }
+        entry = oldest;
+        entry->key = key;
+        entry->constraints = constraints;
+        entry->context.reset();  // the old context's memory goes before the new one's comes
+        if (site == nullptr)
+            entry->context =
+                std::make_unique<ObserveNight>(window.start, constraints, true, warmSun);
+        else
+            entry->context = std::make_unique<ObserveNight>(
+                planOf(*site), SiteWindow{window.start, window.utcOffset}, constraints, true,
+                warmSun);
+        *warmSun = entry->context->sunTrack();
+    }
+    entry->used = cache->uses;
+    ++entry->holds;
+}
+
+HeldObserveNight::~HeldObserveNight()
+{
+    --entry->holds;
+    // Back within the capacity once no call holds the entries beyond it: the least
+    // recently used go.
+    std::vector<std::unique_ptr<ContextEntry>>& contexts = cache->contexts;
+    while (contexts.size() > static_cast<size_t>(nightCapacity)) {
+        auto oldest = contexts.end();
+        for (auto it = contexts.begin(); it != contexts.end(); ++it)
+            if ((*it)->holds == 0 && (oldest == contexts.end() || (*it)->used < (*oldest)->used))
+                oldest = it;
+        if (oldest == contexts.end())
+            break;
+        contexts.erase(oldest);
+    }
+}
+
+const ObserveNight& HeldObserveNight::night() const
+{
+    return *entry->context;
 }
 
 }  // namespace planTcl

@@ -45,23 +45,33 @@ struct NightAlmanac {
 // Given:    interp  the interpreter whose nights are kept.
 //           site    the site (valid, as siteValidate holds it), or null for the fixed site.
 //           window  the night's window at that site (chooseSiteNight).
-// Returns:  the almanac, good until the next call that keeps a night in interp.
-const NightAlmanac& cachedNight(Tcl_Interp* interp, const TOLVAR_SITE* site,
-                                const NightWindow& window);
+// Returns:  a copy of the almanac.
+NightAlmanac cachedNight(Tcl_Interp* interp, const TOLVAR_SITE* site, const NightWindow& window);
 
-// cachedObserveNight -- the observability search's context of a night for constraints
-// (valid), kept or made now (and kept), with the summary's Moon and Sun tracked.
-//
-// Given:    interp, site, window  as for cachedNight.
-//           constraints            the search's constraints.
-//           warmSun                a Sun track whose nodes a new context takes over; it
-//                                  is given the context's nodes in return.
-// Returns:  the context, good until the next call that keeps a context in interp.
-const observeInternal::ObserveNight& cachedObserveNight(Tcl_Interp* interp,
-                                                        const TOLVAR_SITE* site,
-                                                        const NightWindow& window,
-                                                        const OBSERVE_CONSTRAINTS& constraints,
-                                                        SunTrack* warmSun);
+struct ContextEntry;
+struct NightCache;
+
+// HeldObserveNight -- the observability search's context of a night for constraints
+// (valid), with the summary's Moon and Sun tracked: kept or made now (and kept), and held
+// by the call that asked for it. A held context is not replaced, even should a script
+// that the call runs meanwhile (an asynchronous handler of a long search) ask for other
+// nights: the cache then holds more than nightCapacity for a while.
+class HeldObserveNight {
+public:
+    // interp, site, window as for cachedNight; warmSun: a Sun track whose nodes a new
+    // context takes over, given the context's nodes in return.
+    HeldObserveNight(Tcl_Interp* interp, const TOLVAR_SITE* site, const NightWindow& window,
+                     const OBSERVE_CONSTRAINTS& constraints, SunTrack* warmSun);
+    ~HeldObserveNight();
+    HeldObserveNight(const HeldObserveNight&) = delete;
+    HeldObserveNight& operator=(const HeldObserveNight&) = delete;
+
+    const observeInternal::ObserveNight& night() const;
+
+private:
+    NightCache* cache;
+    ContextEntry* entry;
+};
 
 }  // namespace planTcl
 

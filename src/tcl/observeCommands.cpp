@@ -340,8 +340,9 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     if (!results.assign(targets.size(), Result{}) || !allWindows.reserve(targets.size()))
         return outOfMemoryFor(interp, targets.size());
 
-    const ObserveNight& night = cachedObserveNight(interp, s.site.explicitSite(), window,
-                                                   constraints, sharedSunTrack(interp));
+    const HeldObserveNight held(interp, s.site.explicitSite(), window, constraints,
+                                sharedSunTrack(interp));
+    const ObserveNight& night = held.night();
     const EpochToDate toDate(s.epoch, NightSky::middleMjd(window.start));
     const observeInternal::TargetPlacer placer = night.placer();
     const double perTarget = samplesPerNight(constraints);

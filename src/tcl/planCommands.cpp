@@ -97,7 +97,7 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     if (!parseOptions(interp, objc, objv, 1, options, handle) ||
         !chooseWindow(interp, o, &window))
         return TCL_ERROR;
-    const NIGHT& n = cachedNight(interp, o.site.explicitSite(), window).night;
+    const NIGHT n = cachedNight(interp, o.site.explicitSite(), window).night;
 
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "date", Tcl_ObjPrintf("%04d-%02d-%02d", n.year, n.month, n.day));
@@ -175,7 +175,7 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         limit = eventsAltitudeOfAirmass(airmass);
 
     const TOLVAR_SITE* site = o.site.explicitSite();
-    const NIGHT& n = cachedNight(interp, site, window).night;
+    const NIGHT n = cachedNight(interp, site, window).night;
     RADIANS ra, dec;
     targetOfDate(o.epoch, NightSky::middleMjd(window.start), raHours, decDegrees, &ra, &dec);
     TARGET_EVENTS e;
