@@ -174,6 +174,23 @@ bool readAngle(Tcl_Obj* value, char positive, char negative, double* pValue)
     return readAngleText(Tcl_GetString(value), positive, negative, pValue);
 }
 
+// Whether a longitude's text says which way it counts: a number, which is east positive
+// as every longitude of tolvar::site get, or sexagesimal with a sign or a hemisphere.
+// "111:35:45.7" alone is refused, since longitudes west are so often written unsigned.
+bool hemisphereGiven(Tcl_Obj* value)
+{
+    const char* text = Tcl_GetString(value);
+    if (strchr(text, ':') == nullptr)
+        return true;
+    while (*text == ' ')
+        ++text;
+    const char* end = text + strlen(text);
+    while (end > text && end[-1] == ' ')
+        --end;
+    return *text == '+' || *text == '-' ||
+           (end > text && strchr("EeWw", end[-1]) != nullptr);
+}
+
 // readText -- a text field of at most size - 1 bytes into a site's array.
 bool readText(Tcl_Interp* interp, const char* what, Tcl_Obj* value, char* field, size_t size)
 {
@@ -295,6 +312,9 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
             if (!readAngle(value, 'E', 'W', &site.longitude))
                 return badValue(interp, "longitude", value,
                                 "expected degrees such as -111.596, 111:35:45.7W or 17.88E");
+            if (!hemisphereGiven(value))
+                return badValue(interp, "longitude", value,
+                                "give its hemisphere (E or W) or a sign (east positive)");
             haveLongitude = true;
             break;
         case keyLatitude:
