@@ -19,6 +19,7 @@
 #include "planSite.h"
 #include "prediction.h"
 #include "siderealClock.h"
+#include "sunTrack.h"
 #include "timeUnits.h"
 
 namespace {
@@ -37,18 +38,48 @@ double altitudeAt(const engineSite::EngineSite& site, RADIANS ra, RADIANS dec, R
     return radiansToDegrees(engineSite::coordAltAt(site, &target));
 }
 
-// The intervals of the night between astronomical dusk and dawn.
-std::vector<Interval> darkness(const NIGHT& night)
+// Whether the Sun stays below astronomical darkness's level all through a night in which
+// it never crosses it (polar night), or above it (a night never astronomically dark): its
+// altitude at the window's middle says which.
+bool darkAllNight(const PlanSite& site, const NIGHT& night)
 {
-    const double dusk = isnan(night.astronomicalDusk) ? static_cast<double>(night.start)
-                                                      : night.astronomicalDusk;
-    const double dawn = isnan(night.astronomicalDawn) ? static_cast<double>(night.end)
-                                                      : night.astronomicalDawn;
-    if (isnan(night.astronomicalDusk) && isnan(night.astronomicalDawn))
-        return {};
-    if (!(dusk < dawn))
-        return {};
-    return {{dusk, dawn}};
+    SunTrack sun;
+    const SiderealClock clock(night.start, site.siderealOffset);
+    const double middle = static_cast<double>(night.start + timeUnits::secondsPerDay / 2);
+    return sun.altitude(site.engine, timeUnits::mjdOfSeconds(middle), clock.at(middle)) <
+           NIGHT_ASTRONOMICAL_ALTITUDE;
+}
+
+// The intervals of the night with the Sun below -18 degrees, from its astronomical dusk
+// (the first crossing downwards) and dawn (the last upwards): between them; from the
+// window's start to dawn without a dusk, from dusk to its end without a dawn; when dawn
+// comes before dusk (dark at the window's start, as far from the site's solar noon at a
+// high latitude), from the start to dawn and from dusk to the end; without either, the
+// whole window or none of it.
+std::vector<Interval> darkness(const PlanSite& site, const NIGHT& night)
+{
+    const double start = static_cast<double>(night.start);
+    const double end = static_cast<double>(night.end);
+    const double dusk = night.astronomicalDusk, dawn = night.astronomicalDawn;
+    std::vector<Interval> dark;
+    if (isnan(dusk) && isnan(dawn)) {
+        if (darkAllNight(site, night))
+            dark.push_back({start, end});
+    } else if (isnan(dusk)) {
+        if (start < dawn)
+            dark.push_back({start, dawn});
+    } else if (isnan(dawn)) {
+        if (dusk < end)
+            dark.push_back({dusk, end});
+    } else if (dusk < dawn) {
+        dark.push_back({dusk, dawn});
+    } else {
+        if (start < dawn)
+            dark.push_back({start, dawn});
+        if (dusk < end)
+            dark.push_back({dusk, end});
+    }
+    return dark;
 }
 
 // eventsAt -- a target's events in a night at a site (inputs checked).
@@ -98,7 +129,7 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
                 up.push_back({from, to});
         });
     }
-    e.hours = intervalHours(intersectIntervals(up, darkness(night)));
+    e.hours = intervalHours(intersectIntervals(up, darkness(site, night)));
     *pEvents = e;
 }
 

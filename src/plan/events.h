@@ -24,7 +24,8 @@ typedef struct {
     double set;          /* the limit crossed downwards after the transit */
     double maxAltitude;  /* degrees, at the transit */
     double limit;        /* degrees, the altitude limit used */
-    double hours;        /* hours above the limit between astronomical dusk and dawn */
+    double hours;        /* hours above the limit with the Sun below -18 degrees (between
+                            astronomical dusk and dawn) */
     BOOL circumpolar;    /* 1 when the target never goes below the limit */
     BOOL neverUp;        /* 1 when the target never reaches the limit */
 } TARGET_EVENTS;
@@ -60,8 +61,12 @@ TOLVAR_API STATUS eventsOfTarget(const NIGHT *pNight, RADIANS ra, RADIANS dec, d
  *           latitude or longitude out of range.
  * Notes:    at a pole every target keeps its altitude (the declination there, in
  *           sign): it is circumpolar or never up, its transit is still the instant its
- *           right ascension meets the sidereal time at the pole's longitude. Never changes
- *           the engine's site. Costs well under a microsecond.
+ *           right ascension meets the sidereal time at the pole's longitude. The dark
+ *           hours follow the night's astronomical dusk and dawn, and where dawn comes
+ *           before dusk, the dark at both ends of the window; in a night with neither,
+ *           the whole window when the Sun stays below -18 degrees (polar night), none of
+ *           it when above. Never changes the engine's site. Costs well under a
+ *           microsecond, some 0.1 millisecond in a night with neither dusk nor dawn.
  */
 TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight,
                                        RADIANS ra, RADIANS dec, double limit,

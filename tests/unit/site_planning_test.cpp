@@ -640,3 +640,43 @@ TEST(SiteNight, PolarDayPolarNightAndAMoonUpOrDownAllNight)
         }
     }
 }
+
+// A target's dark hours where the night has no astronomical dusk or dawn, or has its dawn
+// first: polar night (the Sun at -23.4 degrees at the South Pole in June: all 24 hours),
+// a night never dark (the South Pole in December: none), and at 80 N, 80 E on UTC+14 in
+// December a window that opens 8.7 hours before the Sun's culmination, with the Sun at
+// -29.6 degrees: dark until it climbs past -18 (dawn), light around its highest
+// (-13.4), dark again from dusk to the window's end.
+TEST(SiteEvents, DarkHoursWithoutADuskOrWithTheDawnFirst)
+{
+    struct Case {
+        double longitude, latitude, utcOffset;
+        int month, day;
+        double hours;  // expected, or NAN for the two ends of the window around the light
+    };
+    const Case cases[] = {
+        {0, -90, 12, 6, 21, 24}, {0, -90, 12, 12, 21, 0}, {80, 80, 14, 12, 21, NAN},
+    };
+    for (const Case& c : cases) {
+        const TOLVAR_SITE site = placeSite(c.longitude, c.latitude, 0, c.utcOffset);
+        NIGHT n;
+        NIGHT_STATES s;
+        ASSERT_EQ(nightOfDateAtSite(&site, 2026, c.month, c.day, &n, &s), 0);
+        // A target far above the limit all day there: circumpolar.
+        TARGET_EVENTS e;
+        const RADIANS dec = degreesToRadians(c.latitude > 0 ? 85 : -85);
+        ASSERT_EQ(eventsOfTargetAtSite(&site, &n, 2.0, dec, 10, &e), 0);
+        ASSERT_TRUE(e.circumpolar);
+        if (std::isnan(c.hours)) {
+            ASSERT_EQ(s.astronomicalDusk, NIGHT_EVENT_FOUND);
+            ASSERT_EQ(s.astronomicalDawn, NIGHT_EVENT_FOUND);
+            ASSERT_LT(n.astronomicalDawn, n.astronomicalDusk);
+            const double expected = ((n.astronomicalDawn - static_cast<double>(n.start)) +
+                                     (static_cast<double>(n.end) - n.astronomicalDusk)) / 3600;
+            EXPECT_GT(expected, 12);
+            EXPECT_NEAR(e.hours, expected, 1e-9);
+        } else {
+            EXPECT_EQ(e.hours, c.hours) << c.latitude << " " << c.month;
+        }
+    }
+}
