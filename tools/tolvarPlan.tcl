@@ -616,13 +616,21 @@ proc plan::main {words} {
     if {$horizon ne ""} {
         lappend siteArgs -horizon $horizon
     }
+    # A site of one's own is first read by the library here (siteValidate: the elevation's
+    # range, the zone's file), and the horizon's ranges and order.
+    if {$site ne ""} {
+        checked --site {tolvar::sun -at 0 {*}$nightArgs}
+    }
+    if {$horizon ne ""} {
+        checked --horizon {tolvar::events 0 0 -at 0 {*}$siteArgs}
+    }
     # One night for every part: the clock, when it is the default, is read once here.
     if {[dict get $o date] ne ""} {
         set night [checked --date {tolvar::night -date [dict get $o date] {*}$nightArgs}]
     } elseif {[dict get $o at] ne ""} {
         set night [checked --at {tolvar::night -at [dict get $o at] {*}$nightArgs}]
     } else {
-        set night [checked --site {tolvar::night {*}$nightArgs}]
+        set night [tolvar::night {*}$nightArgs]
     }
     # The table's rows must fall in the years served, 1900 to 2099, as the night's first do;
     # the night of 2099-12-31 falls after them, from its sunset on.
@@ -646,7 +654,6 @@ proc plan::main {words} {
         set at [dict get $night start]
     }
     checked --epoch {tolvar::events 0 0 -at $at -epoch $epoch {*}$nightArgs}
-    checked --horizon {tolvar::events 0 0 -at $at {*}$siteArgs}
     set allEvents {}
     foreach target [dict get $o targets] {
         lassign $target name ra dec

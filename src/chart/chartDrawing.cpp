@@ -202,7 +202,8 @@ std::vector<long long> wholeLocalHours(const CivilTime& civil, double t0, double
         const CivilPeriod& period = civil.periods[k];
         const double end = k + 1 < civil.periods.size() ? civil.periods[k + 1].from : INFINITY;
         const long long from = static_cast<long long>(ceil(std::max(period.from, t0)));
-        for (long long local = floorDiv(from + period.offset + hour - 1, hour) * hour;; local += hour) {
+        const long long firstLocal = floorDiv(from + period.offset + hour - 1, hour) * hour;
+        for (long long local = firstLocal;; local += hour) {
             const long long t = local - period.offset;
             if (!(static_cast<double>(t) < end && static_cast<double>(t) <= t1))
                 break;
