@@ -78,6 +78,34 @@ const char* twilightPhase(double sunAlt)
 
 // --- tolvar::night ------------------------------------------------------------------
 
+// putLevelStates -- a key for each level that the Sun or the Moon never crosses in the
+// window: "sun_always_above" (polar day) or "sun_always_below" (polar night) for sunset
+// and sunrise, "civil_", "nautical_" and "astronomical_" for the twilights (the Sun stays
+// above -18 degrees all night: "astronomical_always_above"), "moon_" for the Moon's
+// rising level. The value is 1; an ordinary night, whose events are found or fall outside
+// the window, gains no key.
+void putLevelStates(Tcl_Obj* dict, const NIGHT_STATES& states)
+{
+    struct Level {
+        const char* above;
+        const char* below;
+        int state;
+    };
+    const Level levels[] = {
+        {"sun_always_above", "sun_always_below", states.sunset},
+        {"civil_always_above", "civil_always_below", states.civilDusk},
+        {"nautical_always_above", "nautical_always_below", states.nauticalDusk},
+        {"astronomical_always_above", "astronomical_always_below", states.astronomicalDusk},
+        {"moon_always_above", "moon_always_below", states.moonrise},
+    };
+    for (const Level& level : levels) {
+        if (level.state == NIGHT_EVENT_ALWAYS_ABOVE)
+            put(dict, level.above, Tcl_NewIntObj(1));
+        else if (level.state == NIGHT_EVENT_ALWAYS_BELOW)
+            put(dict, level.below, Tcl_NewIntObj(1));
+    }
+}
+
 int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const options[] = {"-at", "-date", "-site", nullptr};
@@ -97,7 +125,8 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     if (!parseOptions(interp, objc, objv, 1, options, handle) ||
         !chooseWindow(interp, o, &window))
         return TCL_ERROR;
-    const NIGHT n = cachedNight(interp, o.site.explicitSite(), window).night;
+    const NightAlmanac almanac = cachedNight(interp, o.site.explicitSite(), window);
+    const NIGHT& n = almanac.night;
 
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "date", Tcl_ObjPrintf("%04d-%02d-%02d", n.year, n.month, n.day));
@@ -115,6 +144,7 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     put(dict, "moonset", instantObj(n.moonset));
     put(dict, "moon_illumination", Tcl_NewDoubleObj(n.moonIllumination));
     put(dict, "dark_hours", Tcl_NewDoubleObj(n.darkHours));
+    putLevelStates(dict, almanac.states);
     if (o.site.given()) {
         const TOLVAR_SITE& site = o.site.site();
         put(dict, "site", Tcl_NewStringObj(site.name, -1));
