@@ -400,8 +400,7 @@ proc plan::readSite {text} {
             set hours [expr {($sign eq "-" ? -1 : 1) * ($h + $m / 60.0)}]
         }
         dict set info utc_offset $hours
-    } elseif {![regexp {^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$} $zone] ||
-              [catch {clock format 0 -timezone :$zone}]} {
+    } elseif {[clockZone $zone] eq ""} {
         badUsage "bad --site zone \"$zone\": expected a zone of the system's time zone\
             database such as Europe/Berlin, or UTC+5:30"
     } else {
@@ -431,11 +430,31 @@ proc plan::readHorizon {text} {
     return $words
 }
 
+# A zone of the system's database for Tcl's clock: :Zone, or "" when it cannot be read.
+# Tcl's clock takes only names of letters, "-" and "_" (not Etc/GMT-8, EST5EDT); a name
+# of the database with other characters is read for it from the database's file.
+proc plan::clockZone {zone} {
+    if {![regexp {^[A-Za-z0-9_+-]+(/[A-Za-z0-9_+-]+)*$} $zone]} {
+        return ""
+    }
+    if {![catch {clock format 0 -timezone :$zone}]} {
+        return :$zone
+    }
+    set path [file join /usr/share/zoneinfo $zone]
+    if {[file isfile $path] && [file readable $path] &&
+        [info commands ::tcl::clock::ReadZoneinfoFile] ne "" &&
+        ![catch {::tcl::clock::ReadZoneinfoFile $zone $path}] &&
+        ![catch {clock format 0 -timezone :$zone}]} {
+        return :$zone
+    }
+    return ""
+}
+
 # The civil time of a site, for Tcl's clock: :Zone, or +HHMM for a site without a zone.
 proc plan::siteTimezone {info} {
     if {[dict get $info zone] ne ""} {
-        set timezone :[dict get $info zone]
-        if {[catch {clock format 0 -timezone $timezone}]} {
+        set timezone [clockZone [dict get $info zone]]
+        if {$timezone eq ""} {
             badUsage "site \"[dict get $info name]\": its zone \"[dict get $info zone]\" is not\
                 in the system's time zone database"
         }

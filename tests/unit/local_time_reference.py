@@ -3,6 +3,7 @@
 times the chart shows (src/chart/chartDrawing.cpp).
 
 usage: local_time_reference.py ZONE FROM TO SECONDS...
+       local_time_reference.py --at ZONE SECONDS [ZONE SECONDS...]
 
 ZONE is a zone of the system's database (/usr/share/zoneinfo), or "fixed:N" for a
 civil time N seconds east of UTC all the time. Prints
@@ -14,7 +15,8 @@ FROM and TO,
 (its first second, the new offset, seconds east of UTC, and abbreviation), then for
 each of the SECONDS
     at SECONDS HH:MM OFFSET ABBREVIATION
-the local time at that instant (HH:MM truncated to its minute).
+the local time at that instant (HH:MM truncated to its minute). With --at, only the
+last kind of line, for each zone and instant given, with the zone after "at".
 """
 import datetime
 import sys
@@ -37,6 +39,13 @@ def state(zone, secs):
 
 
 def main(argv):
+    if argv[1] == "--at":
+        for name, secs in zip(argv[2::2], argv[3::2]):
+            zone = zone_of(name)
+            offset, abbreviation = state(zone, int(secs))
+            print("at %s %s %s %d %s" % (name, secs, local(zone, int(secs)).strftime("%H:%M"),
+                                         offset, abbreviation))
+        return 0
     zone = zone_of(argv[1])
     first, last = int(argv[2]), int(argv[3])
     # Offsets are whole minutes, so whole local hours fall on whole UT minutes.
