@@ -16,6 +16,10 @@ namespace {
 const char namespaceScript[] =
     " \tnamespace eval ::tolvar:: { \t\tnamespace export help setup test1 \t} ";
 
+// The planning commands of ::tolvar, exported after the namespace's first declaration.
+const char* const planningCommands[] = {"night", "events", "table",      "sun",
+                                        "chart", "observable", "season", "site"};
+
 // doTest1 -- write the two diagnostic lines of tolvar::test1.
 //
 // Given:    nothing.
@@ -47,7 +51,10 @@ int cmdTest1(ClientData, Tcl_Interp*, int, Tcl_Obj* const[])
 //           (a Tcl older than 8.6), since nothing can be done then.
 // Changes:  writes "Tolvar_Init" to standard output; provides package tolvar 2.1,
 //           creates ::tolvar:: with its exports, and registers ::tolvar::test1 and
-//           tolvar (global) in interp, whatever namespace the load runs in. The results of these steps are not looked at.
+//           tolvar (global) in interp, whatever namespace the load runs in, then
+//           exports the planning commands of ::tolvar (night, events, table, sun,
+//           chart, observable, season, site). The results of these steps are not
+//           looked at.
 extern "C" TOLVAR_API int Tolvar_Init(Tcl_Interp* interp)
 {
     if (!tolvarInternal::initTclStubs(interp))
@@ -62,6 +69,11 @@ extern "C" TOLVAR_API int Tolvar_Init(Tcl_Interp* interp)
     // relative name would put the command below the caller's namespace.
     Tcl_CreateObjCommand(interp, "::tolvar::test1", cmdTest1, NULL, NULL);
     tolvarAppInit(interp);
+    // The planning commands are exported as well, by a second declaration that leaves the
+    // first one's text alone, so that "namespace import tolvar::*" brings them in.
+    if (Tcl_Namespace* tolvarNs = Tcl_FindNamespace(interp, "::tolvar", nullptr, 0))
+        for (const char* name : planningCommands)
+            Tcl_Export(interp, tolvarNs, name, 0);
     return TCL_OK;
 }
 

@@ -231,14 +231,14 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 
 // The keys of a row, in the order rows list them.
 enum RowKey {
-    keyAhead, keyTime, keyUt, keyLst, keyHa, keyAirmass, keyZd, keyAlt, keyAz, keyMark,
+    keyAhead, keyTime, keyAt, keyUt, keyLst, keyHa, keyAirmass, keyZd, keyAlt, keyAz, keyMark,
     keySky, keyMoonAlt, keyMoonFraction, keyMoonSeparation, keyMoonIllumination, keySunAlt,
     keyTwilight, keySkyTotal, keyCount
 };
 // And after them, at a site with a horizon mask, the mask's altitude at the row's azimuth.
 const int keyHorizon = keyCount;
 const char* const rowKeyNames[keyCount + 1] = {
-    "ahead", "time", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
+    "ahead", "time", "at", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
     "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
     "twilight", "sky_total", "horizon"};
 
@@ -263,6 +263,7 @@ Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE*
     Tcl_Obj* values[keyCount];
     values[keyAhead] = Tcl_NewDoubleObj(ahead);
     values[keyTime] = Tcl_NewDoubleObj(time);
+    values[keyAt] = instantObj(time);
     values[keyUt] = Tcl_NewDoubleObj(s.utime);
     values[keyLst] = Tcl_NewDoubleObj(s.stime);
     values[keyHa] = Tcl_NewDoubleObj(s.ha);
