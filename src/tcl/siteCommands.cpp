@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "options.h"
+#include "tolvarAssert.h"
 
 namespace planTcl {
 
@@ -102,11 +103,17 @@ bool isDecimal(const char* begin, const char* end, bool wholeOnly)
 }
 
 // A plain decimal of [begin, end) as Tcl reads it (no locale).
+// Leading zeros are dropped first: Tcl reads "08" as a malformed octal integer, and a
+// degree field such as "09" is decimal here.
 double decimalValue(const char* begin, const char* end)
 {
+    while (end - begin > 1 && begin[0] == '0' && begin[1] >= '0' && begin[1] <= '9')
+        ++begin;
     const std::string text(begin, end);
     double value = 0;
-    Tcl_GetDouble(nullptr, text.c_str(), &value);  // isDecimal holds: always read
+    const int read = Tcl_GetDouble(nullptr, text.c_str(), &value);
+    TOLVAR_ASSERT(read == TCL_OK);  // isDecimal holds, and no leading zero is left
+    static_cast<void>(read);
     return value;
 }
 
