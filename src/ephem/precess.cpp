@@ -1,9 +1,13 @@
 // precess.cpp -- mean catalogue places to mean places of date (IAU 2006 precession).
 //
 // ERFA's eraBp06 gives, for a TT date, the frame bias B, the precession P from J2000
-// and their product PB. A place of date is PB v for the ICRS direction v; a mean place
-// of a Julian epoch E is P(E) v (no bias, so that the place of epoch 2000.0 is the ICRS
-// direction itself). A place of epoch E therefore reaches the date as PB(date) P(E)^T.
+// and their product PB (eraPmat06's matrix). The mean place of date of the ICRS
+// direction v is PB(date) v, and so is the mean place of any Julian epoch E other than
+// 2000.0: PB(E) v. A place of epoch E therefore reaches the date as PB(date) PB(E)^T,
+// where the bias cancels, and a place of epoch E taken to the date E is unchanged. A
+// place of J2000 is the ICRS direction itself (catalogues of J2000 are ICRS places): it
+// reaches the date as PB(date) P(2000.0)^T, P(2000.0) being the identity to rounding.
+// The two meet at 2000.0 within the bias, some 0.02 arcsecond.
 //
 // References: Capitaine, Wallace & Chapront 2003, A&A 412, 567 (the P03 precession,
 //             adopted by the IAU in 2006); Wallace & Capitaine 2006, A&A 459, 981 (its
@@ -49,13 +53,14 @@ extern "C" TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RA
     double place[3];
     eraS2c(ra, dec, place);
 
-    // From the epoch's mean equator back to the ICRS (epochs are TT).
+    // From the epoch's mean equator back to the ICRS (epochs are TT): through PB(E)^T,
+    // or for J2000, whose places are ICRS ones, through P(2000.0)^T.
     double epochZero, epochPart;
     eraEpj2jd(epoch, &epochZero, &epochPart);
-    double unused[3][3], precessionAtEpoch[3][3];
-    precessionMatrices(epochZero, epochPart, unused, precessionAtEpoch);
+    double biasPrecessionAtEpoch[3][3], precessionAtEpoch[3][3];
+    precessionMatrices(epochZero, epochPart, biasPrecessionAtEpoch, precessionAtEpoch);
     double icrs[3];
-    eraTrxp(precessionAtEpoch, place, icrs);
+    eraTrxp(epoch == epochOfJ2000 ? precessionAtEpoch : biasPrecessionAtEpoch, place, icrs);
 
     // Forward to the mean equator and equinox of the date.
     const double tt = mjd + ttMinusUtc / secondsPerDay;
@@ -68,7 +73,9 @@ extern "C" TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RA
     eraC2s(ofDate, &raOfDate, &decOfDate);
     if (!isfinite(raOfDate) || !isfinite(decOfDate))
         return -1;
-    *pRa = eraAnp(raOfDate);
+    // eraAnp gives 2 pi itself for a right ascension a rounding below zero.
+    const double ra0To2Pi = eraAnp(raOfDate);
+    *pRa = ra0To2Pi < twoPi ? ra0To2Pi : 0.0;
     *pDec = decOfDate;
     return 0;
 }

@@ -1,6 +1,7 @@
 // precess_test.cpp -- catalogue places to places of date, against ERFA's matrices: a
 // J2000 place is the ICRS direction (epoch 2000.0 the same), a place of another Julian
-// epoch reaches the date as its J2000 place does, epochs and dates are served within
+// epoch is on that epoch's mean equator and equinox and reaches the date through the
+// two epochs' bias-precession matrices, epochs and dates are served within
 // 10,000 years of J2000, and bad input changes nothing.
 #include <cmath>
 
@@ -40,18 +41,50 @@ Place icrsToDate(Place p, double mjd)
     return out;
 }
 
-// The mean place of a Julian epoch of an ICRS direction: ERFA's precession from J2000
-// to the epoch, without the frame bias.
+// The catalogue place of an ICRS direction for a Julian epoch: for J2000 the direction
+// itself; for any other epoch E its mean place of E, ERFA's bias-precession matrix at E.
 Place icrsToEpoch(Place p, double epoch)
 {
-    double jd1, jd2, rb[3][3], rp[3][3], rbp[3][3], v[3], w[3];
+    if (epoch == 2000.0)
+        return p;
+    double jd1, jd2, m[3][3], v[3], w[3];
     eraEpj2jd(epoch, &jd1, &jd2);
-    eraBp06(jd1, jd2, rb, rp, rbp);
+    eraPmat06(jd1, jd2, m);
     eraS2c(p.ra, p.dec, v);
-    eraRxp(rp, v, w);
+    eraRxp(m, v, w);
     Place out;
     eraC2s(w, &out.ra, &out.dec);
     return out;
+}
+
+// A place of epoch E brought to the date: eraPmat06(date) times eraPmat06(E) transposed.
+Place epochToDate(Place p, double epoch, double mjd)
+{
+    const double tt = mjd + sunTtMinusUtc(mjd) / 86400;
+    double jd1, jd2, atEpoch[3][3], atDate[3][3], back[3][3], m[3][3], v[3], w[3];
+    eraEpj2jd(epoch, &jd1, &jd2);
+    eraPmat06(jd1, jd2, atEpoch);
+    eraPmat06(2400000.5, tt, atDate);
+    eraTr(atEpoch, back);
+    eraRxr(atDate, back, m);
+    eraS2c(p.ra, p.dec, v);
+    eraRxp(m, v, w);
+    Place out;
+    eraC2s(w, &out.ra, &out.dec);
+    out.ra = eraAnp(out.ra);
+    return out;
+}
+
+// The UTC date at which TT is the Julian epoch.
+double mjdOfEpoch(double epoch)
+{
+    double jd1, jd2;
+    eraEpj2jd(epoch, &jd1, &jd2);
+    const double tt = (jd1 - 2400000.5) + jd2;
+    double mjd = tt;
+    for (int i = 0; i < 3; i++)
+        mjd = tt - sunTtMinusUtc(mjd) / 86400;
+    return mjd;
 }
 
 Place precess(double epoch, double mjd, Place p)
@@ -93,6 +126,33 @@ TEST(PrecessToDate, AnEpochsPlaceReachesTheDateAsItsJ2000PlaceDoes)
                     << epoch << " " << mjd << " " << p.ra << " " << p.dec;
             }
         }
+    }
+}
+
+// A place of an epoch other than J2000 is on the mean equator and equinox of that epoch:
+// it reaches a date as ERFA's matrix of the date times the transpose of the epoch's, in
+// which the frame bias cancels.
+TEST(PrecessToDate, AnEpochsPlaceReachesTheDateThroughTheTwoPrecessionMatrices)
+{
+    for (double epoch : {1950.0, 2050.5}) {
+        for (double mjd : dates) {
+            for (const Place& p : places) {
+                EXPECT_LT(separation(precess(epoch, mjd, p), epochToDate(p, epoch, mjd)),
+                          1e-6 * arcsecond)
+                    << epoch << " " << mjd << " " << p.ra << " " << p.dec;
+            }
+        }
+    }
+}
+
+// A place of an epoch other than J2000, taken to the date of that epoch, is unchanged.
+TEST(PrecessToDate, AnEpochsPlaceAtItsOwnDateIsUnchanged)
+{
+    for (double epoch : {1900.0, 1950.0, 2016.0, 2050.5, 2099.0}) {
+        const double mjd = mjdOfEpoch(epoch);
+        for (const Place& p : places)
+            EXPECT_LT(separation(precess(epoch, mjd, p), p), 1e-9 * arcsecond)
+                << epoch << " " << p.ra << " " << p.dec;
     }
 }
 
