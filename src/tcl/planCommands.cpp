@@ -245,7 +245,7 @@ const char* const rowKeyNames[keyCount + 1] = {
 // The most values (rows times keyCount) one table may hold: 250,000 rows. A row's
 // objects take some 1,500 bytes, and its text, once a script asks for the table's string,
 // some 1,700 more, so the largest table and its text stay within about 1 GB.
-const long maxTableValues = 4500000;
+const long maxTableValues = 4750000;
 // What the Tcl objects of a row take, bytes (measured: about 1,470), with a margin.
 const double rowBytes = 1600;
 // Rows between two checks for an interpreter that asks the table to stop: a few
