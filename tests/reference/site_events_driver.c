@@ -22,7 +22,7 @@
  *         astronomicalDusk astronomicalDawn moonrise moonset
  *         (SAME: 1 when nightAtSite at the window's middle gives the same record and
  *         states to the bit, else 0)
- *   target INDEX RISE TRANSIT SET MAXALTITUDE CIRCUMPOLAR NEVERUP
+ *   target INDEX RISE TRANSIT SET MAXALTITUDE CIRCUMPOLAR NEVERUP HOURS
  * Exit status 0; 1 for bad arguments or when a routine refuses a call it should take.
  */
 #include <math.h>
@@ -193,8 +193,9 @@ int main(int argc, char **argv)
                 failed = 1;
                 continue;
             }
-            printf("target %d %.3f %.3f %.3f %.6f %d %d\n", i, events.rise, events.transit,
-                   events.set, events.maxAltitude, events.circumpolar, events.neverUp);
+            printf("target %d %.3f %.3f %.3f %.6f %d %d %.6f\n", i, events.rise,
+                   events.transit, events.set, events.maxAltitude, events.circumpolar,
+                   events.neverUp, events.hours);
         }
     }
     return failed;

@@ -35,11 +35,13 @@ between the mean place of date the library uses and PyEphem's apparent place).
 Besides the times: an event is a number exactly when its state is found, each state is
 PyEphem's (found; always above or always below the level all through the window; or a
 crossing of the other direction only, outside), a year's count of nights with a sunrise
-is PyEphem's (but for nights where one is missing on one side), the dark hours and the Moon's illumination agree, and
-nightAtSite at a window's middle gives nightOfDateAtSite's record to the bit. Named
-nights check the hard cases by geometry as well: polar day (no sunset), polar night,
-a midsummer night that never gets nautically or astronomically dark, the Moon up or down
-for days.
+is PyEphem's (but for nights where one is missing on one side), the dark hours and the
+Moon's illumination agree, a target's hours above its limit with the Sun below -18
+degrees agree within the tolerances of the crossings that bound them (polar night and
+unending twilight included), and nightAtSite at a window's middle gives
+nightOfDateAtSite's record to the bit. Named nights check the hard cases by geometry as
+well: polar day (no sunset), polar night, a midsummer night that never gets nautically or
+astronomically dark, the Moon up or down for days.
 
 usage: site_reference.py --driver DRIVER SUITE [--sites all|north|south|NAME,...]
                          [--every N] [--nights N] [--list]
@@ -180,6 +182,7 @@ class Results:
         self.edge = {}       # (site, kind) -> events at a window's edge
         self.extra = []      # lines of other figures
         self.slow = []       # grazing events beyond the fixed tolerance (within their own)
+        self.hours = []      # targets' hours in the dark: (abs seconds, where)
 
     def fail(self, message):
         self.failures.append(message)
@@ -352,7 +355,7 @@ def run_driver(driver, site_argument, nights, every, targets):
         elif words[0] == "target":
             rows[-1]["targets"].append((int(words[1]), float(words[2]), float(words[3]),
                                         float(words[4]), float(words[5]), int(words[6]),
-                                        int(words[7])))
+                                        int(words[7]), float(words[8])))
     return site, rows
 
 
@@ -372,12 +375,14 @@ def near_edge(t, start, end, tolerance):
 class SiteNights:
     """The reference crossings of every level of one site over its windows."""
 
-    def __init__(self, site, rows):
+    def __init__(self, site, rows, levels=None):
+        """levels: the (body, level) pairs wanted, or None for every one of EVENTS."""
         first, last = rows[0]["start"], rows[-1]["end"]
-        self.tracks = {"sun": Track(BodyCurve(site, "sun"), first, last),
-                       "moon": Track(BodyCurve(site, "moon"), first, last)}
+        levels = levels or [(body, level) for _, body, level, _, _, _ in EVENTS]
+        self.tracks = {body: Track(BodyCurve(site, body), first, last)
+                       for body in set(body for body, _ in levels)}
         self.levels, self.times_of = {}, {}
-        for _, body, level, _, _, _ in EVENTS:
+        for body, level in levels:
             if (body, level) not in self.levels:
                 found, near = self.tracks[body].crossings(level)
                 self.levels[(body, level)] = found, sorted(near)
@@ -475,24 +480,32 @@ def compare_event(results, site, row, event, nights):
     return None
 
 
+def spans_below(nights, body, level, start, end):
+    """The parts of [start, end) with the body below the level, and the crossings in it."""
+    inside, above, _ = nights.window(body, level, start, end)
+    spans, opened = [], None if above else start
+    for c in inside:
+        if not c.rising and opened is None:
+            opened = c.t
+        elif c.rising and opened is not None:
+            spans.append((opened, c.t))
+            opened = None
+    if opened is not None:
+        spans.append((opened, end))
+    return spans, inside
+
+
+def overlap_hours(one, two):
+    return sum(max(0.0, min(a[1], b[1]) - max(a[0], b[0])) for a in one for b in two) / 3600
+
+
 def reference_dark_hours(nights, start, end):
     """Hours of [start, end) with the Sun below -18 and the Moon below its rising level,
-    and whether a grazing event bears on them."""
-    def below(body, level):
-        inside, above, _ = nights.window(body, level, start, end)
-        spans, opened = [], None if above else start
-        for c in inside:
-            if not c.rising and opened is None:
-                opened = c.t
-            elif c.rising and opened is not None:
-                spans.append((opened, c.t))
-                opened = None
-        if opened is not None:
-            spans.append((opened, end))
-        return spans, inside
-    sun, sun_crossings = below("sun", -18.0)
-    moon, moon_crossings = below("moon", 0.0)
-    hours = sum(max(0.0, min(a[1], b[1]) - max(a[0], b[0])) for a in sun for b in moon) / 3600
+    whether a grazing event bears on them, and the most the crossings' tolerances allow
+    them to differ by."""
+    sun, sun_crossings = spans_below(nights, "sun", -18.0, start, end)
+    moon, moon_crossings = spans_below(nights, "moon", 0.0, start, end)
+    hours = overlap_hours(sun, moon)
     grazing = any(c.grazing for c in sun_crossings + moon_crossings)
     bound = sum(tolerance_of("sun", c) for c in sun_crossings) + \
         sum(tolerance_of("moon", c) for c in moon_crossings)
@@ -630,12 +643,37 @@ def target_rate(observer, body, secs):
     return alts[1] - alts[0]
 
 
+SIDEREAL_DAY = 86164.0905  # seconds
+
+
+def compare_hours(results, site, where, got, want, dark_crossings, target_crossings):
+    """A target's hours above its limit in the dark against PyEphem's: within the
+    tolerances of the crossings that bound them (twice each of the target's, once for
+    each pass in the window), or listed where a grazing one bears on them."""
+    if not (math.isfinite(got) and 0 <= got <= 24):
+        results.fail(f"{site} {where}: hours {got}")
+        return
+    bound = sum(tolerance_of("sun", c) for c in dark_crossings) + \
+        2 * sum(tolerance_of("target", c) for c in target_crossings)
+    difference = abs(got - want)
+    results.hours.append((difference * 3600, f"{site} {where}"))
+    if difference * 3600 <= bound + 1e-3:
+        return
+    if any(c.grazing for c in dark_crossings):
+        results.listed.append(f"{site}: {where}: hours {got:.4f}, PyEphem {want:.4f} (a "
+                              f"grazing twilight bears on them)")
+        return
+    results.fail(f"{site} {where}: hours {got:.4f}, PyEphem {want:.4f} (tolerance "
+                 f"{bound:.0f} s)")
+
+
 def suite_targets(results, driver, names, nights_count, every):
     altitude = []
     for name, argument in SITES:
         if name not in names:
             continue
         site, rows = run_driver(driver, argument, nights_count, every, TARGETS)
+        nights = SiteNights(site, rows, levels=[("sun", -18.0)])
         observer = ephem.Observer()
         observer.lon = math.radians(site["longitude"])
         observer.lat = math.radians(site["latitude"])
@@ -644,7 +682,10 @@ def suite_targets(results, driver, names, nights_count, every):
         for row in rows:
             start, end = row["start"], row["end"]
             middle = start + DAY / 2
-            for index, rise, transit, set_, max_alt, circumpolar, never_up in row["targets"]:
+            if row["targets"]:
+                dark, dark_crossings = spans_below(nights, "sun", -18.0, start, end)
+            for index, rise, transit, set_, max_alt, circumpolar, never_up, hours in \
+                    row["targets"]:
                 ra, dec, limit = TARGETS[index]
                 where = f"{row['date']} target {ra:g}h {dec:+g} limit {limit:g}"
                 body = fixed_body(ra, dec)
@@ -710,14 +751,25 @@ def suite_targets(results, driver, names, nights_count, every):
                     if math.isfinite(rise) or math.isfinite(set_):
                         results.fail(f"{name} {where}: rise {rise} set {set_} for a target "
                                      f"that does not cross")
+                    up = [(start, end)] if kind == (1, 0) else []
+                    compare_hours(results, name, where, hours, overlap_hours(dark, up),
+                                  dark_crossings, [])
                     continue
                 observer.date = ephem_date(ref_transit)
                 want = {"rise": unix_secs(observer.previous_rising(body)),
                         "set": unix_secs(observer.next_setting(body))}
-                for key, got in (("rise", rise), ("set", set_)):
-                    ref = want[key]
-                    rate = target_rate(observer, body, ref)
-                    crossing = Crossing(ref, key == "rise", rate)
+                # above the limit in the window: this pass and those a sidereal day
+                # before and after (the place of date moves by far less than a second's
+                # worth of hour angle in a day)
+                up = [(want["rise"] + k * SIDEREAL_DAY, want["set"] + k * SIDEREAL_DAY)
+                      for k in (-1, 0, 1)]
+                edges = [Crossing(want[key], key == "rise",
+                                  target_rate(observer, body, want[key]))
+                         for key in ("rise", "set")]
+                compare_hours(results, name, where, hours, overlap_hours(dark, up),
+                              dark_crossings, edges)
+                for (key, got), crossing in zip((("rise", rise), ("set", set_)), edges):
+                    ref, rate = crossing.t, crossing.rate
                     tolerance = tolerance_of("target", crossing)
                     inside = start <= ref < end
                     if not math.isfinite(got):
@@ -743,6 +795,11 @@ def suite_targets(results, driver, names, nights_count, every):
     if altitude:
         results.extra.append(f"target max_altitude vs PyEphem: {len(altitude)} compared, max "
                              f"{max(altitude):.5f} deg, median {statistics.median(altitude):.5f}")
+    if results.hours:
+        worst = max(results.hours)
+        results.extra.append(f"target hours in the dark vs PyEphem: {len(results.hours)} "
+                             f"compared, max {worst[0]:.1f} s ({worst[1]}), median "
+                             f"{statistics.median(h for h, _ in results.hours):.1f} s")
 
 
 # --- the report --------------------------------------------------------------------
