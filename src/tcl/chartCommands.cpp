@@ -108,10 +108,11 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
     if (!planTcl::getTargets(interp, objv[1], maxTargets, &targets))
         return false;
     if (targets.empty()) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("no targets: expected a list of 1 to %d "
+        return planTcl::failWith(interp,
+                                 Tcl_ObjPrintf("no targets: expected a list of 1 to %d "
                                                "{name ra dec} triples",
-                                               static_cast<int>(maxTargets)));
-        return false;
+                                               static_cast<int>(maxTargets)),
+                                 "VALUE", "targets");
     }
     bool haveAt = false, haveDate = false;
     long long at = 0;

@@ -161,9 +161,9 @@ bool readSettings(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const cha
     if (!parseOptions(interp, objc, objv, 2, names, handle))
         return false;
     if (pSettings->haveAirmass && pSettings->haveAltitude) {
-        Tcl_SetObjResult(interp,
-                         Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1));
-        return false;
+        return failWith(interp,
+                        Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1),
+                        "CONFLICT", "-altitude", "-airmass");
     }
     return true;
 }
@@ -175,11 +175,12 @@ bool checkCost(Tcl_Interp* interp, size_t targets, int nights, const OBSERVE_CON
     const double perNight = samplesPerNight(c);
     if ((static_cast<double>(targets) + 1) * nights * perNight <= maxSamples)
         return true;
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-        "search too large: %ld targets for %d night%s at %.0f samples a night, more than %.0f "
-        "samples in all", static_cast<long>(targets), nights, nights == 1 ? "" : "s", perNight,
-        maxSamples));
-    return false;
+    return failWith(interp,
+                    Tcl_ObjPrintf("search too large: %ld targets for %d night%s at %.0f samples "
+                                  "a night, more than %.0f samples in all",
+                                  static_cast<long>(targets), nights, nights == 1 ? "" : "s",
+                                  perNight, maxSamples),
+                    "LIMIT", "SEARCH");
 }
 
 // Sets interp's result to "not enough memory for COUNT targets" and returns false.
@@ -451,8 +452,10 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (!s.haveYear) {
         const long long year = localYear(s.site.explicitSite(), instantOrNow(false, 0));
         if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR) {
-            Tcl_SetObjResult(interp, Tcl_NewStringObj(
-                "the clock is outside the years 1900 to 2099: give -year", -1));
+            failWith(interp,
+                     Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -year",
+                                      -1),
+                     "CLOCK");
             return TCL_ERROR;
         }
         s.year = static_cast<int>(year);
@@ -493,8 +496,8 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     case -2:
         return outOfMemoryFor(interp, count);
     default:
-        Tcl_SetObjResult(interp,
-                         Tcl_NewStringObj("the season's search refused its arguments", -1));
+        failWith(interp, Tcl_NewStringObj("the season's search refused its arguments", -1),
+                 "REFUSED");
         return TCL_ERROR;
     }
     for (size_t i = 0; i < count; ++i)

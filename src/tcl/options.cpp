@@ -65,11 +65,19 @@ bool isDigits(const char* text, size_t count)
 
 }  // namespace
 
+bool failWith(Tcl_Interp* interp, Tcl_Obj* message, const char* kind, const char* detail,
+              const char* more)
+{
+    Tcl_SetObjResult(interp, message);
+    Tcl_SetErrorCode(interp, "TOLVAR", kind, detail, more, static_cast<char*>(nullptr));
+    return false;
+}
+
 bool badValue(Tcl_Interp* interp, const char* what, Tcl_Obj* value, const char* expected)
 {
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s \"%s\": %s", what, Tcl_GetString(value),
-                                           expected));
-    return false;
+    return failWith(interp,
+                    Tcl_ObjPrintf("bad %s \"%s\": %s", what, Tcl_GetString(value), expected),
+                    "VALUE", what);
 }
 
 bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first,
@@ -82,6 +90,8 @@ bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first
             return false;
         if (i + 1 == objc) {
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("value for \"%s\" missing", names[index]));
+            // Tcl's own code for an option without its value.
+            Tcl_SetErrorCode(interp, "TCL", "ARGUMENT", "MISSING", static_cast<char*>(nullptr));
             return false;
         }
         if (!handle(index, objv[i + 1]))
@@ -229,8 +239,9 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
                  long long dateWindowStart, long long* pWindowStart)
 {
     if (haveAt && haveDate) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1));
-        return false;
+        return failWith(interp,
+                        Tcl_NewStringObj("options -at and -date exclude each other", -1),
+                        "CONFLICT", "-at", "-date");
     }
     if (haveDate) {
         *pWindowStart = dateWindowStart;
@@ -238,9 +249,10 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
     }
     const long long now = instantOrNow(haveAt, at);
     if (now < firstInstant || now >= endInstant) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(
-            "the clock is outside the years 1900 to 2099: give -at or -date", -1));
-        return false;
+        return failWith(interp,
+                        Tcl_NewStringObj(
+                            "the clock is outside the years 1900 to 2099: give -at or -date", -1),
+                        "CLOCK");
     }
     *pWindowStart = NightSky::windowStartAt(now);
     return true;
@@ -265,33 +277,37 @@ bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, l
         return true;
     }
     if (haveAt && haveDate) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1));
-        return false;
+        return failWith(interp,
+                        Tcl_NewStringObj("options -at and -date exclude each other", -1),
+                        "CONFLICT", "-at", "-date");
     }
     SiteWindow window;
     if (haveDate) {
         if (!siteWindowOfDate(*site, date.year, date.month, date.day, &window)) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-                "no night of %04d-%02d-%02d at site \"%s\": its civil time cannot be read "
-                "(zone \"%s\")", date.year, date.month, date.day, site->name, site->zone));
-            return false;
+            return failWith(interp,
+                            Tcl_ObjPrintf("no night of %04d-%02d-%02d at site \"%s\": its civil "
+                                          "time cannot be read (zone \"%s\")", date.year,
+                                          date.month, date.day, site->name, site->zone),
+                            "SITE", "NIGHT", site->name);
         }
         *pWindow = {window.start, window.utcOffset, date};
         return true;
     }
     const long long now = instantOrNow(haveAt, at);
     if (now < firstInstant || now >= endInstant) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj(
-            "the clock is outside the years 1900 to 2099: give -at or -date", -1));
-        return false;
+        return failWith(interp,
+                        Tcl_NewStringObj(
+                            "the clock is outside the years 1900 to 2099: give -at or -date", -1),
+                        "CLOCK");
     }
     LocalDate day;
     if (!siteWindowAt(*site, now, &window, &day.year, &day.month, &day.day)) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-            "no night at site \"%s\" for the instant %ld: its night falls outside the years "
-            "1900 to 2099, or its civil time cannot be read (zone \"%s\")", site->name,
-            static_cast<long>(now), site->zone));
-        return false;
+        return failWith(interp,
+                        Tcl_ObjPrintf("no night at site \"%s\" for the instant %ld: its night "
+                                      "falls outside the years 1900 to 2099, or its civil time "
+                                      "cannot be read (zone \"%s\")", site->name,
+                                      static_cast<long>(now), site->zone),
+                        "SITE", "NIGHT", site->name);
     }
     *pWindow = {window.start, window.utcOffset, day};
     return true;
@@ -306,10 +322,10 @@ bool targetElements(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, int* pCo
     if (Tcl_ListObjGetElements(interp, list, pCount, pItems) != TCL_OK)
         return false;
     if (static_cast<size_t>(*pCount) > maxCount) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("too many targets: %ld, at most %ld",
-                                               static_cast<long>(*pCount),
-                                               static_cast<long>(maxCount)));
-        return false;
+        return failWith(interp,
+                        Tcl_ObjPrintf("too many targets: %ld, at most %ld",
+                                      static_cast<long>(*pCount), static_cast<long>(maxCount)),
+                        "LIMIT", "TARGETS");
     }
     return true;
 }
@@ -320,16 +336,20 @@ bool readTarget(Tcl_Interp* interp, Tcl_Obj* item, int index, TargetItem* pTarge
     int fields;
     Tcl_Obj** field;
     if (Tcl_ListObjGetElements(nullptr, item, &fields, &field) != TCL_OK || fields != 3) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad target %ld \"%s\": expected {name ra dec}",
-                                               static_cast<long>(index), Tcl_GetString(item)));
-        return false;
+        char number[24];
+        snprintf(number, sizeof number, "%ld", static_cast<long>(index));
+        return failWith(interp,
+                        Tcl_ObjPrintf("bad target %ld \"%s\": expected {name ra dec}",
+                                      static_cast<long>(index), Tcl_GetString(item)),
+                        "TARGET", number);
     }
     if (!getRaDec(interp, field[1], field[2], &pTarget->raHours, &pTarget->decDegrees)) {
         Tcl_Obj* message = Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(index),
                                          Tcl_GetString(item));
         Tcl_AppendObjToObj(message, Tcl_GetObjResult(interp));
-        Tcl_SetObjResult(interp, message);
-        return false;
+        char number[24];
+        snprintf(number, sizeof number, "%ld", static_cast<long>(index));
+        return failWith(interp, message, "TARGET", number);
     }
     pTarget->name = field[0];
     return true;
@@ -355,9 +375,10 @@ bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
         const char* name = Tcl_GetStringFromObj(item.name, &length);
         nameBytes += static_cast<size_t>(length);
         if (nameBytes > maxNameBytes) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf("target names too long: more than %ld bytes "
-                                                   "in all", static_cast<long>(maxNameBytes)));
-            return false;
+            return failWith(interp,
+                            Tcl_ObjPrintf("target names too long: more than %ld bytes in all",
+                                          static_cast<long>(maxNameBytes)),
+                            "LIMIT", "NAMES");
         }
         targets.push_back({std::string(name, static_cast<size_t>(length)), item.raHours,
                            item.decDegrees});
@@ -425,8 +446,7 @@ bool stopRequested(Tcl_Interp* interp)
 
 bool outOfMemory(Tcl_Interp* interp, const char* what)
 {
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("not enough memory for %s", what));
-    return false;
+    return failWith(interp, Tcl_ObjPrintf("not enough memory for %s", what), "MEMORY");
 }
 
 bool roomFor(Tcl_Interp* interp, double bytes, const char* what)

@@ -40,7 +40,15 @@ bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first
                   const char* const names[],
                   const std::function<bool(int index, Tcl_Obj* value)>& handle);
 
-// Sets interp's result to "bad WHAT "TEXT": EXPECTED" and returns false.
+// The error codes of the planning commands, each a list that begins TOLVAR (tolvar(n),
+// ERRORS): failWith sets interp's result to message and its -errorcode to
+// {TOLVAR kind ?detail? ?more?} (a null detail or more ends the list there), and returns
+// false.
+bool failWith(Tcl_Interp* interp, Tcl_Obj* message, const char* kind,
+              const char* detail = nullptr, const char* more = nullptr);
+
+// Sets interp's result to "bad WHAT "TEXT": EXPECTED", its -errorcode to
+// {TOLVAR VALUE WHAT}, and returns false.
 bool badValue(Tcl_Interp* interp, const char* what, Tcl_Obj* value, const char* expected);
 
 // An integer of any Tcl form from low to high, into *pValue; false (nothing written) for
@@ -196,7 +204,8 @@ private:
     double nextCheck;
 };
 
-// Sets interp's result to "not enough memory for WHAT" and returns false.
+// Sets interp's result to "not enough memory for WHAT", its -errorcode to
+// {TOLVAR MEMORY}, and returns false.
 bool outOfMemory(Tcl_Interp* interp, const char* what);
 // Whether bytes of memory (a reckoning of the Tcl objects a command is about to make)
 // can be had now: they are asked for, then given back. Tcl ends the process when an

@@ -195,8 +195,8 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (!parseOptions(interp, objc, objv, 3, options, handle))
         return TCL_ERROR;
     if (haveAltitude && haveAirmass) {
-        Tcl_SetObjResult(interp,
-                         Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1));
+        failWith(interp, Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1),
+                 "CONFLICT", "-altitude", "-airmass");
         return TCL_ERROR;
     }
     if (!chooseWindow(interp, o, &window))
@@ -309,6 +309,25 @@ Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE*
     return Tcl_NewListObj(2 * (keyCount + 1), pairs);
 }
 
+// setCheckErrorCode -- the -errorcode of a table whose arguments or span the checks it
+// shares with the tolvar command refused, read from their message (which that command
+// prints as it is, and which stays as it is here): {TOLVAR VALUE start} (end, step, ra,
+// dec) for "bad start ...", {TOLVAR LIMIT SPAN} for "span too long ...", {TOLVAR VALUE
+// step} for "step too small ...".
+void setCheckErrorCode(Tcl_Interp* interp)
+{
+    const std::string message = Tcl_GetStringResult(interp);
+    for (const char* name : {"start", "end", "step", "ra", "dec"})
+        if (message.rfind(std::string("bad ") + name + " \"", 0) == 0) {
+            Tcl_SetErrorCode(interp, "TOLVAR", "VALUE", name, static_cast<char*>(nullptr));
+            return;
+        }
+    if (message.rfind("span too long", 0) == 0)
+        Tcl_SetErrorCode(interp, "TOLVAR", "LIMIT", "SPAN", static_cast<char*>(nullptr));
+    else
+        Tcl_SetErrorCode(interp, "TOLVAR", "VALUE", "step", static_cast<char*>(nullptr));
+}
+
 int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const options[] = {"-at", "-epoch", "-horizon", "-site", nullptr};
@@ -336,24 +355,29 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     if (!parseOptions(interp, objc, objv, 6, options, handle))
         return TCL_ERROR;
     double values[5];
-    if (!tolvarInternal::checkArguments(interp, texts, values))
-        return TCL_ERROR;
-    const double start = values[0], last = values[1], step = values[2];
-    if (step <= 0) {
-        Tcl_SetObjResult(interp, Tcl_NewStringObj("Invalid step size", -1));
+    if (!tolvarInternal::checkArguments(interp, texts, values)) {
+        setCheckErrorCode(interp);
         return TCL_ERROR;
     }
-    if (!tolvarInternal::checkSpan(interp, texts, start, last, step))
+    const double start = values[0], last = values[1], step = values[2];
+    if (step <= 0) {
+        failWith(interp, Tcl_NewStringObj("Invalid step size", -1), "VALUE", "step");
         return TCL_ERROR;
+    }
+    if (!tolvarInternal::checkSpan(interp, texts, start, last, step)) {
+        setCheckErrorCode(interp);
+        return TCL_ERROR;
+    }
     long rows = 0;
     tolvarInternal::countLines(start, last, step, &rows);
     const TOLVAR_SITE* mask = o.site.masked() ? &o.site.site() : nullptr;
     const int rowValues = mask == nullptr ? keyCount : keyCount + 1;
     if (rows > maxTableValues / rowValues) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-            "table too large: start \"%s\", end \"%s\" and step \"%s\" give %ld rows of "
-            "%d values, more than %ld values", texts[0], texts[1], texts[2], rows, rowValues,
-            maxTableValues));
+        failWith(interp,
+                 Tcl_ObjPrintf("table too large: start \"%s\", end \"%s\" and step \"%s\" give "
+                               "%ld rows of %d values, more than %ld values", texts[0], texts[1],
+                               texts[2], rows, rowValues, maxTableValues),
+                 "LIMIT", "TABLE");
         return TCL_ERROR;
     }
     char what[64];

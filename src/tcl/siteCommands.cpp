@@ -225,9 +225,10 @@ bool readMask(Tcl_Interp* interp, const char* what, Tcl_Obj* value, int* pCount,
         return badValue(interp, what, value,
                         "expected a list of azimuth altitude pairs, degrees");
     if (count / 2 > SITE_MASK_CAPACITY) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s: %d pairs, at most %d", what, count / 2,
-                                               SITE_MASK_CAPACITY));
-        return false;
+        return failWith(interp,
+                        Tcl_ObjPrintf("bad %s: %d pairs, at most %d", what, count / 2,
+                                      SITE_MASK_CAPACITY),
+                        "LIMIT", "HORIZON");
     }
     SITE_MASK_POINT read[SITE_MASK_CAPACITY];
     for (int k = 0; k < count / 2; ++k) {
@@ -247,10 +248,11 @@ bool readMask(Tcl_Interp* interp, const char* what, Tcl_Obj* value, int* pCount,
             problem = expected;
         }
         if (problem != nullptr) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s pair %d \"%s %s\": %s", what, k + 1,
-                                                   Tcl_GetString(items[2 * k]),
-                                                   Tcl_GetString(items[2 * k + 1]), problem));
-            return false;
+            return failWith(interp,
+                            Tcl_ObjPrintf("bad %s pair %d \"%s %s\": %s", what, k + 1,
+                                          Tcl_GetString(items[2 * k]),
+                                          Tcl_GetString(items[2 * k + 1]), problem),
+                            "VALUE", what);
         }
         read[k] = {azimuth, altitude};
     }
@@ -293,9 +295,10 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
     int count;
     Tcl_Obj** items;
     if (Tcl_ListObjGetElements(nullptr, dict, &count, &items) != TCL_OK || count % 2 != 0) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s: expected a dict of longitude, latitude "
-                                               "and the like", context));
-        return false;
+        return failWith(interp,
+                        Tcl_ObjPrintf("bad %s: expected a dict of longitude, latitude and the "
+                                      "like", context),
+                        "SITE", "DICT");
     }
     TOLVAR_SITE site;
     siteInit(&site);
@@ -364,10 +367,11 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
         }
     }
     if (!haveLongitude || !haveLatitude) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s: no %s (a site's dict gives its "
-                                               "longitude and latitude at least)",
-                                               context, haveLongitude ? "latitude" : "longitude"));
-        return false;
+        const char* missing = haveLongitude ? "latitude" : "longitude";
+        return failWith(interp,
+                        Tcl_ObjPrintf("bad %s: no %s (a site's dict gives its longitude and "
+                                      "latitude at least)", context, missing),
+                        "SITE", "MISSING", missing);
     }
     if (haveZone && !haveOffset)
         site.utcOffset = NAN;
@@ -377,8 +381,8 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
         snprintf(site.name, sizeof site.name, "%s", name);
     SITE_PROBLEM problem;
     if (siteValidate(&site, &problem) != OK) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("bad %s: %s", context, problem.message));
-        return false;
+        return failWith(interp, Tcl_ObjPrintf("bad %s: %s", context, problem.message), "SITE",
+                        "INVALID");
     }
     *pSite = site;
     return true;
@@ -442,8 +446,9 @@ int getCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     const char* name = Tcl_GetString(objv[1]);
     TOLVAR_SITE site;
     if (!namedSite(interp, name, &site)) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("unknown site \"%s\": expected one of "
-                                               "tolvar::site names", name));
+        failWith(interp,
+                 Tcl_ObjPrintf("unknown site \"%s\": expected one of tolvar::site names", name),
+                 "SITE", "UNKNOWN", name);
         return TCL_ERROR;
     }
     Tcl_SetObjResult(interp, siteDict(site, siteFind(name)));
@@ -468,16 +473,19 @@ int defineCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (taken >= 0) {
         TOLVAR_SITE library;
         siteGet(taken, &library);
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("cannot define site \"%s\": a name of the "
-                                               "library's site \"%s\"", name, library.name));
+        failWith(interp,
+                 Tcl_ObjPrintf("cannot define site \"%s\": a name of the library's site \"%s\"",
+                               name, library.name),
+                 "SITE", "RESERVED", name);
         return TCL_ERROR;
     }
     OwnSites* own = ownSites(interp);
     const int mine = findOwn(*own, name);
     if (mine < 0 && own->sites.size() >= maxOwnSites) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("too many sites: at most %ld of an "
-                                               "interpreter's own",
-                                               static_cast<long>(maxOwnSites)));
+        failWith(interp,
+                 Tcl_ObjPrintf("too many sites: at most %ld of an interpreter's own",
+                               static_cast<long>(maxOwnSites)),
+                 "LIMIT", "SITES");
         return TCL_ERROR;
     }
     const std::string context = std::string("site \"") + name + "\"";
@@ -521,10 +529,11 @@ bool SiteChoice::readSite(Tcl_Interp* interp, Tcl_Obj* value)
     const char* name = Tcl_GetString(value);
     if (!namedSite(interp, name, &site)) {
         if (!looksLikeSiteDict(value)) {
-            Tcl_SetObjResult(interp, Tcl_ObjPrintf(
-                "unknown site \"%s\": expected one of tolvar::site names or a dict of "
-                "longitude, latitude and the like", name));
-            return false;
+            return failWith(interp,
+                            Tcl_ObjPrintf("unknown site \"%s\": expected one of tolvar::site "
+                                          "names or a dict of longitude, latitude and the like",
+                                          name),
+                            "SITE", "UNKNOWN", name);
         }
         if (!readSiteDict(interp, value, nullptr, "-site", &site))
             return false;
