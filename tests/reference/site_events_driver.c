@@ -20,8 +20,8 @@
  *   night Y-M-D START END ILLUMINATION DARKHOURS SAME  then ten pairs "VALUE STATE":
  *         sunset sunrise civilDusk civilDawn nauticalDusk nauticalDawn
  *         astronomicalDusk astronomicalDawn moonrise moonset
- *         (SAME: 1 when nightAtSite at the window's middle gives the same record and
- *         states to the bit, else 0)
+ *         (SAME: 1 when nightAtSite at the window's middle, or the nearest instant
+ *         of the years it serves, gives the same record and states to the bit, else 0)
  *   target INDEX RISE TRANSIT SET MAXALTITUDE CIRCUMPOLAR NEVERUP HOURS
  * Exit status 0; 1 for bad arguments or when a routine refuses a call it should take.
  */
@@ -38,6 +38,9 @@
 #define MAX_TARGETS 4096
 #define UNIX_EPOCH_MJD 40587.0
 #define DEGREES (3.14159265358979323846 / 180)
+/* The instants the planning serves: 1900-01-01 0 h UTC to before 2100-01-01 0 h UTC. */
+#define FIRST_INSTANT (-2208988800LL)
+#define LAST_INSTANT 4102444800LL
 
 typedef struct {
     double ra, dec, limit; /* radians, radians, degrees (J2000 place) */
@@ -165,7 +168,14 @@ int main(int argc, char **argv)
             failed = 1;
             continue;
         }
-        const int same = nightAtSite(&site, night.start + 43200, &again, &againStates) == 0 &&
+        /* the window's middle, or its nearest instant that nightAtSite serves (the
+         * first and last windows of the years reach a little beyond them) */
+        long long probe = night.start + 43200;
+        if (probe >= LAST_INSTANT)
+            probe = LAST_INSTANT - 1;
+        if (probe < FIRST_INSTANT)
+            probe = FIRST_INSTANT;
+        const int same = nightAtSite(&site, probe, &again, &againStates) == 0 &&
                          sameNight(&night, &states, &again, &againStates);
         printf("night %04d-%02d-%02d %lld %lld %.6f %.6f %d", night.year, night.month,
                night.day, night.start, night.end, night.moonIllumination, night.darkHours,

@@ -44,7 +44,7 @@ well: polar day (no sunset), polar night, a midsummer night that never gets naut
 astronomically dark, the Moon up or down for days.
 
 usage: site_reference.py --driver DRIVER SUITE [--sites all|north|south|NAME,...]
-                         [--every N] [--nights N] [--list]
+                         [--every N] [--nights N] [--year Y] [--list]
 SUITE: sun_moon (the almanac of every night) or targets (the targets' events on every
 --every-th night, 7 by default; 1 for the full year).
 """
@@ -61,7 +61,7 @@ import ephem
 
 DAY = 86400
 UNIX_EPOCH_DJD = 25567.5  # ephem.Date('1970/1/1')
-YEAR = 2026
+YEAR = 2026  # the year of the nights, unless --year says otherwise
 
 # Event kinds: fixed tolerance (s) and the model's altitude error d (degrees).
 SLOW_RATE = 0.1  # degrees a minute: slower than this at the event is grazing
@@ -536,8 +536,8 @@ def suite_sun_moon(results, driver, names, nights_count):
                 results.fail(f"{name} {row['date']}: window {start} to {end}, expected "
                              f"{want_start} to {want_start + DAY}")
             if not row["same"]:
-                results.fail(f"{name} {row['date']}: nightAtSite at the window's middle "
-                             f"differs from nightOfDateAtSite")
+                results.fail(f"{name} {row['date']}: nightAtSite in the window differs "
+                             f"from nightOfDateAtSite")
             listed = set()
             for event in EVENTS:
                 before = len(results.listed)
@@ -852,8 +852,11 @@ def main():
                         help="nights from 1 January (365: the year)")
     parser.add_argument("--every", type=int, default=7,
                         help="targets: every N-th night (1: every night)")
+    parser.add_argument("--year", type=int, default=YEAR,
+                        help="the year whose nights are taken (the named nights are 2026's)")
     parser.add_argument("--list", action="store_true", help="print every listed event")
     args = parser.parse_args()
+    globals()["YEAR"] = args.year
     groups = {"all": [n for n, _ in SITES], "north": NORTH,
               "south": [n for n, _ in SITES if n not in NORTH]}
     names = groups.get(args.sites) or args.sites.split(",")
