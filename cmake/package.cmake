@@ -15,11 +15,14 @@
 #   INCLUDEDIR/tolvar/              the public headers
 #   MANDIR/mann/tolvar.n, MANDIR/man3/tolvar.3  the manual pages of the command and
 #                                   of the C interface
+#   DOCDIR/LICENSE, DOCDIR/THIRD-PARTY-NOTICES  the licence, and that of ERFA, which
+#                                   the library links in (DOCDIR: share/doc/tolvar)
 
 install(TARGETS tolvar LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${TOLVAR_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tolvar)
 install(FILES doc/tolvar.n DESTINATION ${CMAKE_INSTALL_MANDIR}/mann)
 install(FILES doc/tolvar.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(FILES LICENSE doc/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The installed index finds the library by a path relative to its own directory, so the
 # tree still works when staged under DESTDIR or moved.
