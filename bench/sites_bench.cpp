@@ -196,6 +196,9 @@ bool pyephemSample(const std::string& python, const std::string& script,
     bool read = false;
     if (output != nullptr) {
         read = fscanf(output, "%lf %lf", pNightSeconds, pTargetSeconds) == 2;
+        // the rest of its output too, so that the script never writes to a closed pipe
+        while (fgetc(output) != EOF) {
+        }
         read = pclose(output) == 0 && read;
     }
     remove(name);
