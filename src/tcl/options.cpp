@@ -14,6 +14,7 @@
 
 #include "angleUnits.h"
 #include "calendar.h"
+#include "nightCache.h"
 #include "nightSky.h"
 #include "options.h"
 #include "otimeInternal.h"
@@ -258,8 +259,12 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
     return true;
 }
 
-bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
-                     bool haveDate, const LocalDate& date, NightWindow* pWindow)
+namespace {
+
+// windowOf -- chooseSiteNight's window for -at/-date, the window that holds the instant
+// (-at or now) where neither is given.
+bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
+              bool haveDate, const LocalDate& date, NightWindow* pWindow)
 {
     if (site == nullptr) {
         long long dateStart = 0;
@@ -310,6 +315,41 @@ bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, l
                         "SITE", "NIGHT", site->name);
     }
     *pWindow = {window.start, window.utcOffset, day};
+    return true;
+}
+
+}  // namespace
+
+bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
+                     bool haveDate, const LocalDate& date, NightWindow* pWindow)
+{
+    if (haveAt || haveDate)
+        return windowOf(interp, site, haveAt, at, haveDate, date, pWindow);
+    // Tonight: the clock read once, its window, and past that night's sunrise (the
+    // morning before local noon) the night of the next local date, which begins at
+    // today's noon.
+    const long long now = instantOrNow(false, 0);
+    if (!windowOf(interp, site, true, now, false, date, pWindow))
+        return false;
+    const NightAlmanac almanac = cachedNight(interp, site, *pWindow);
+    const double sunrise = almanac.night.sunrise;
+    if (!(isfinite(sunrise) && static_cast<double>(now) >= sunrise))
+        return true;
+    long long year;
+    int month, day;
+    calendar::civilFromDays(
+        calendar::daysFromCivil(pWindow->date.year, pWindow->date.month, pWindow->date.day) + 1,
+        &year, &month, &day);
+    const LocalDate next = {static_cast<int>(year), month, day};
+    NightWindow following;
+    if (year > NIGHT_LAST_YEAR ||
+        !windowOf(interp, site, false, 0, true, next, &following)) {
+        // No night after the years served, or none the site can give: the night of the
+        // instant stays, and the refusal is not an error of the command.
+        Tcl_ResetResult(interp);
+        return true;
+    }
+    *pWindow = following;
     return true;
 }
 

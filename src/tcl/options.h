@@ -102,10 +102,15 @@ struct NightWindow {
 };
 
 // chooseSiteNight -- the night for -at/-date, as chooseNight, at a site: with -date the
-// window of that local date at the site, else the site's window that holds the instant
-// (-at or now). site null: the fixed site, whose window is chooseNight's (then an -at
-// from the first hours of 1900 gives the night of 1899-12-31, as chooseNight does; a site
-// refuses a night outside 1900 to 2099).
+// window of that local date at the site, with -at the site's window that holds the
+// instant. site null: the fixed site, whose window is chooseNight's (then an -at from the
+// first hours of 1900 gives the night of 1899-12-31, as chooseNight does; a site refuses
+// a night outside 1900 to 2099). With neither, tonight: the window that holds now, unless
+// that night is over (now at or after its sunrise; a night without a sunrise is over at
+// its window's end), and then the night of the next local date, the window that opens at
+// today's local noon (the same night when there is none after 2099 or the site cannot
+// give it). The clock is read once; the night's almanac is made (and kept, cachedNight)
+// to find its sunrise.
 bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
                      bool haveDate, const LocalDate& date, NightWindow* pWindow);
 
