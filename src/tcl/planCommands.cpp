@@ -263,7 +263,9 @@ Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE*
     Tcl_Obj* values[keyCount];
     values[keyAhead] = Tcl_NewDoubleObj(ahead);
     values[keyTime] = Tcl_NewDoubleObj(time);
-    values[keyAt] = instantObj(time);
+    // Integer seconds where a double holds every whole second (below 2^53 in magnitude,
+    // some 285 million years); empty beyond, where no instant is meant.
+    values[keyAt] = fabs(time) < 9007199254740992.0 ? instantObj(time) : Tcl_NewObj();
     values[keyUt] = Tcl_NewDoubleObj(s.utime);
     values[keyLst] = Tcl_NewDoubleObj(s.stime);
     values[keyHa] = Tcl_NewDoubleObj(s.ha);
