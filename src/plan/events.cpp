@@ -1,8 +1,10 @@
-// events.cpp -- rise, transit and set of a fixed target in closed form.
+// events.cpp -- rise, transit and set of a fixed target in closed form, and above a
+// site's horizon mask.
 //
 // With the sidereal time linear in time (siderealClock.h), a target's hour angle is too,
 // and its altitude limit is reached at the hour angles +-H0 of its half-arc (halfArc.h,
-// which settles the targets that only touch the limit).
+// which settles the targets that only touch the limit). A horizon mask that stands above
+// the limit cuts the passes where it hides the target (horizonMask.h).
 //
 // State: none; the site is an argument (the fixed site's for eventsOfTarget).
 
@@ -15,6 +17,7 @@
 #include "coord.h"
 #include "events.h"
 #include "halfArc.h"
+#include "horizonMask.h"
 #include "nightSky.h"
 #include "planSite.h"
 #include "prediction.h"
@@ -29,6 +32,7 @@ using angleUnits::radiansToDegrees;
 
 const double lowestAirmassAltitude = -5;  // degrees: below, coordAirmass is held at 99.9
 const double heldAirmass = 99.9;
+const double shortestWindow = 1;          // seconds: shorter windows are not listed
 
 // The engine's altitude of a target of date at a site's sidereal time, degrees.
 double altitudeAt(const engineSite::EngineSite& site, RADIANS ra, RADIANS dec, RADIANS lst)
@@ -82,9 +86,42 @@ std::vector<Interval> darkness(const PlanSite& site, const NIGHT& night)
     return dark;
 }
 
-// eventsAt -- a target's events in a night at a site (inputs checked).
+// maskedEvents -- the rise, set, flags and passes of a target the mask hides some of the
+// time (day not flat): rise is the first upward crossing of the pass around the transit
+// and set its last downward one, the pass being the limit's (the whole sidereal day
+// between lower culminations for a target never below the limit). up gets the passes
+// in the window.
+void maskedEvents(const horizonMask::Day& day, bool circumpolar, double transit,
+                  double firstTransit, double start, double end, TARGET_EVENTS* pEvents,
+                  std::vector<Interval>* pUp)
+{
+    TARGET_EVENTS& e = *pEvents;
+    e.circumpolar = 0;
+    e.neverUp = day.up.empty() ? 1 : 0;
+    e.rise = e.set = NAN;
+    if (day.up.empty())
+        return;
+    // Up through a lower culmination: the day's first stretch goes on from the last.
+    const double half = horizonMask::MaskedHorizon::halfDay();
+    const bool acrossEnds = circumpolar && day.up.front().from == -half && day.up.back().to == half;
+    const size_t first = acrossEnds ? 1 : 0;
+    const size_t last = day.up.size() - (acrossEnds ? 2 : 1);
+    if (first < day.up.size() && last < day.up.size()) {
+        const double rise = transit + day.up[first].from, set = transit + day.up[last].to;
+        if (rise >= start && rise < end)
+            e.rise = rise;
+        if (set >= start && set < end)
+            e.set = set;
+    }
+    horizonMask::upIn(day, firstTransit, start, end, pUp);
+}
+
+// eventsAt -- a target's events in a night at a site (inputs checked), and its passes
+// above the limit in the window (pWindows, may be null), none shorter than a second.
+// pMask: a site whose horizon mask targets must clear too (usable), or null.
 void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec, double limit,
-              TARGET_EVENTS* pEvents)
+              const TOLVAR_SITE* pMask, TARGET_EVENTS* pEvents,
+              std::vector<Interval>* pWindows)
 {
     const double start = static_cast<double>(night.start);
     const double end = static_cast<double>(night.end);
@@ -106,7 +143,8 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
     e.maxAltitude = altitudeAt(site.engine, ra, dec, clock.at(transit));
     e.rise = e.set = NAN;
 
-    const HalfArc arc = AltitudeLimit(limit, site.engine.latitude).halfArc(sin(dec), cos(dec));
+    const double sinDec = sin(dec), cosDec = cos(dec);
+    const HalfArc arc = AltitudeLimit(limit, site.engine.latitude).halfArc(sinDec, cosDec);
     e.circumpolar = arc.circumpolar;
     e.neverUp = arc.neverUp;
     const double halfPass = arc.hourAngle / rate;  // seconds either side of the transit
@@ -121,7 +159,23 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
     // Hours above the limit in the dark: the passes around every transit that can reach
     // into the window, against astronomical darkness.
     std::vector<Interval> up;
-    if (e.circumpolar) {
+    bool masked = false;
+    if (pMask != nullptr && pMask->maskCount > 0 && !arc.neverUp &&
+        horizonMask::hidesAbove(*pMask, limit)) {
+        const horizonMask::MaskedHorizon horizon(*pMask, limit, site.engine, false);
+        if (horizon.hides()) {
+            const Interval window = {start, end};
+            horizonMask::Day day;
+            horizon.day(sinDec, cosDec, arc, firstTransit, &window, 1, &day);
+            if (!day.flat) {
+                masked = true;
+                maskedEvents(day, arc.circumpolar, transit, firstTransit, start, end, &e, &up);
+            }
+        }
+    }
+    if (masked) {
+        // up holds the passes already
+    } else if (e.circumpolar) {
         up.push_back({start, end});
     } else if (!e.neverUp) {
         forEachPass(firstTransit, halfPass, start, end, [&](double from, double to) {
@@ -131,6 +185,12 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
     }
     e.hours = intervalHours(intersectIntervals(up, darkness(site, night)));
     *pEvents = e;
+    if (pWindows != nullptr) {
+        pWindows->clear();
+        for (const Interval& w : up)
+            if (w.end - w.start >= shortestWindow)
+                pWindows->push_back(w);
+    }
 }
 
 // Whether a night's target and limit are usable.
@@ -148,7 +208,7 @@ extern "C" TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RAD
 {
     if (!usable(pNight, ra, dec, limit, pEvents))
         return -1;
-    eventsAt(fixedPlanSite(), *pNight, ra, dec, limit, pEvents);
+    eventsAt(fixedPlanSite(), *pNight, ra, dec, limit, nullptr, pEvents, nullptr);
     return 0;
 }
 
@@ -157,10 +217,28 @@ extern "C" TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE* pSite, cons
                                                   TARGET_EVENTS* pEvents)
 {
     PlanSite site;
-    if (!usable(pNight, ra, dec, limit, pEvents) || !planSiteOf(pSite, &site))
+    if (!usable(pNight, ra, dec, limit, pEvents) || !planSiteOf(pSite, &site) ||
+        !horizonMask::usableMask(*pSite))
         return -1;
-    eventsAt(site, *pNight, ra, dec, limit, pEvents);
+    eventsAt(site, *pNight, ra, dec, limit, pSite, pEvents, nullptr);
     return 0;
+}
+
+extern "C" TOLVAR_API int eventsWindowsAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
+                                              RADIANS ra, RADIANS dec, double limit,
+                                              OBSERVE_WINDOW* pWindows, int capacity)
+{
+    PlanSite site;
+    TARGET_EVENTS events = {};
+    if (!usable(pNight, ra, dec, limit, &events) || !planSiteOf(pSite, &site) ||
+        !horizonMask::usableMask(*pSite) || capacity < 0 ||
+        (capacity > 0 && pWindows == nullptr))
+        return -1;
+    std::vector<Interval> windows;
+    eventsAt(site, *pNight, ra, dec, limit, pSite, &events, &windows);
+    for (size_t i = 0; i < windows.size() && i < static_cast<size_t>(capacity); ++i)
+        pWindows[i] = {windows[i].start, windows[i].end};
+    return static_cast<int>(windows.size());
 }
 
 extern "C" TOLVAR_API double eventsAltitudeOfAirmass(double airmass)

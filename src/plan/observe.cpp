@@ -5,6 +5,8 @@
 // With the sidereal time linear in time (siderealClock.h), a target is above the
 // altitude limit for the 2 H0 / rate seconds of its half-arc (halfArc.h) around each
 // upper transit: no search.
+// A site's horizon mask above the limit cuts those passes where it hides the target
+// (horizonMask.h), the same day's stretches for every pass.
 // The Moon and sky constraints have no closed form; they are sampled on a grid of the
 // night, bracketed and refined (crossingSearch.h), on quantities the night computes
 // once per sample: the sidereal time's sine and cosine, the Moon's unit vector and
@@ -169,9 +171,14 @@ ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& con
 
 ObserveNight::ObserveNight(const PlanSite& site, const SiteWindow& window,
                            const OBSERVE_CONSTRAINTS& constraints, bool withSummary,
-                           const SunTrack* warmSun)
+                           const SunTrack* warmSun, const TOLVAR_SITE* maskSite)
     : sky(site, window, NightSky::Samples::sunOnly, warmSun), limits(constraints)
 {
+    if (maskSite != nullptr && maskSite->maskCount > 0) {
+        horizon.emplace(*maskSite, limits.altitude, site.engine, true);
+        if (!horizon->hides())
+            horizon.reset();
+    }
     const long long windowStart = window.start;
     sampled = gridded(limits);
     cosMoonLimit = cos(degreesToRadians(limits.moonSeparation));
@@ -342,6 +349,22 @@ void ObserveNight::windows(const TargetPlace& target, std::vector<Interval>* pWi
         else
             pWindows->push_back({a, b});
     };
+    if (horizon) {
+        const HalfArc flat = {target.halfArc, target.circumpolar, target.neverUp};
+        horizonMask::Day day;
+        horizon->day(target.unit[2], cos(target.dec), flat, firstTransit, dark.data(),
+                     static_cast<int>(dark.size()), &day);
+        if (!day.flat) {
+            std::vector<Interval> up;
+            for (const Interval& d : dark) {
+                up.clear();
+                horizonMask::upIn(day, firstTransit, d.start, d.end, &up);
+                for (const Interval& w : up)
+                    take(w.start, w.end);
+            }
+            return;
+        }
+    }
     for (const Interval& d : dark) {
         if (target.circumpolar)
             take(d.start, d.end);
@@ -498,7 +521,7 @@ bool seasonHours(const SeasonSite& site, int year, const OBSERVE_CONSTRAINTS& co
             if (!pMeter->advance(perTarget))
                 return false;
             const observeInternal::ObserveNight night(site.plan, window, constraints, false,
-                                                      &sun);
+                                                      &sun, site.pSite);
             sun = night.sunTrack();
             for (int i = 0; i < count; ++i) {
                 if (!pMeter->advance(perTarget))
@@ -608,11 +631,12 @@ extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNewAtSite(const TOLVAR_SITE* pS
 {
     PlanSite plan;
     SiteWindow window;
-    if (!planSiteOf(pSite, &plan) || !siteNightWindow(*pSite, pNight, &window) ||
-        pConstraints == nullptr || !observeInternal::validConstraints(*pConstraints))
+    if (!planSiteOf(pSite, &plan) || !horizonMask::usableMask(*pSite) ||
+        !siteNightWindow(*pSite, pNight, &window) || pConstraints == nullptr ||
+        !observeInternal::validConstraints(*pConstraints))
         return nullptr;
     return new (std::nothrow) OBSERVE_NIGHT{
-        observeInternal::ObserveNight(plan, window, *pConstraints, true)};
+        observeInternal::ObserveNight(plan, window, *pConstraints, true, nullptr, pSite)};
 }
 
 extern "C" TOLVAR_API void observeNightFree(OBSERVE_NIGHT* pContext)
@@ -687,7 +711,7 @@ extern "C" TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE* pSite, int coun
                                               OBSERVE_STOP stop, void* data)
 {
     SeasonSite site = {pSite, {}};
-    if (!planSiteOf(pSite, &site.plan))
+    if (!planSiteOf(pSite, &site.plan) || !horizonMask::usableMask(*pSite))
         return -1;
     return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
                   data);

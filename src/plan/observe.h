@@ -13,7 +13,11 @@
  *     constant rate, the target is above the limit between two hour angles in closed
  *     form, so darkness and height alone take no search at all. A target whose lowest
  *     altitude is exactly the limit counts as always above it; one whose highest is
- *     exactly the limit reaches it at the transit only, with no time above it;
+ *     exactly the limit reaches it at the transit only, with no time above it. At a
+ *     site with a horizon mask (the AtSite routines), the altitude must also be at
+ *     least the mask's at the target's azimuth (siteMaskAltitude): where the mask
+ *     stands above the limit, its crossings are found as eventsWindowsAtSite finds
+ *     them (events.h), to a small fraction of a second;
  *   - the Moon: the angle from the Moon's topocentric centre at least a limit;
  *   - the sky: the V-band sky brightness with moonlight and twilight at the target
  *     (twilight.h, twilightSkyTotal) at least a magnitude per square arc second, that
@@ -107,17 +111,24 @@ TOLVAR_API OBSERVE_NIGHT *observeNightNew(const NIGHT *pNight,
 /* observeNightNewAtSite -- what one night at a site offers every target, computed once.
  *
  * Given:    pSite         the site, each field within the ranges of site.h (the zone is
- *                         read when utcOffset is NAN; the mask is not read).
+ *                         read when utcOffset is NAN), and its horizon mask (maskCount 0
+ *                         for none), which the targets must clear as well as the
+ *                         altitude limit.
  *           pNight        a night from nightAtSite or nightOfDateAtSite for that site;
  *                         its start and date are read: start must be the local noon that
  *                         opens the site's night of that date.
  *           pConstraints  as for observeNightNew.
  * Returns:  a new context for observeNightWindows, to be released with observeNightFree;
- *           NULL as for observeNightNew, or for a null or invalid site or a night whose
- *           start is not its date's at the site.
- * Notes:    the context holds the site: observeNightWindows then needs no site. The sky
- *           constraint and the summary's sky use the site's extinction and dark sky.
- *           For the default site, observeNightNew's context.
+ *           NULL as for observeNightNew, or for a null or invalid site (a mask
+ *           siteValidate would refuse included) or a night whose start is not its
+ *           date's at the site.
+ * Notes:    the context holds the site, its mask with it: observeNightWindows then
+ *           needs no site. The sky constraint and the summary's sky use the site's
+ *           extinction and dark sky. The darkness keeps the true horizon. A mask at or
+ *           below the altitude limit everywhere gives the context without a mask, as
+ *           does maskCount 0; for the default site, observeNightNew's context. A mask
+ *           above the limit adds to observeNightWindows, for a target it hides at a
+ *           rising or setting in the dark, about half a microsecond for each.
  */
 TOLVAR_API OBSERVE_NIGHT *observeNightNewAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight,
                                                 const OBSERVE_CONSTRAINTS *pConstraints);
@@ -207,10 +218,12 @@ TOLVAR_API int observeSeason(int count, const RADIANS *ra, const RADIANS *dec, d
 /* observeSeasonAtSite -- observeSeason at a site.
  *
  * Given:    pSite  the site, each field within the ranges of site.h (the zone is read
- *                  when utcOffset is NAN, for each night's offset; the mask is not read);
- *                  the nights are the site's (nightOfDateAtSite) of the local dates of
- *                  the year. The rest as for observeSeason.
- * Returned/Returns: as for observeSeason; -1 also for a null or invalid site.
+ *                  when utcOffset is NAN, for each night's offset), and its horizon
+ *                  mask, as observeNightNewAtSite reads it; the nights are the site's
+ *                  (nightOfDateAtSite) of the local dates of the year. The rest as for
+ *                  observeSeason.
+ * Returned/Returns: as for observeSeason; -1 also for a null or invalid site (a mask
+ *                  siteValidate would refuse included).
  * Notes:    for the default site, observeSeason's sums to the bit.
  */
 TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE *pSite, int count, const RADIANS *ra,

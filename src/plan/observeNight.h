@@ -7,16 +7,19 @@
 // nodes every 15 minutes through the darkness (interpolated with a cubic between
 // them), and the same quantities at every sample of the constraints' grid. A target
 // brings its place of date and the hour angle at which it reaches the altitude limit;
-// its windows are its passes above the limit (closed form) within the darkness, cut
-// by the Moon and sky constraints where they are asked for.
+// its windows are its passes above the limit (closed form) within the darkness, less
+// what a site's horizon mask hides of them (horizonMask.h), cut by the Moon and sky
+// constraints where they are asked for.
 //
 // Internal to the library; not installed. A context is not changed by use.
 #ifndef TOLVAR_OBSERVENIGHT_H
 #define TOLVAR_OBSERVENIGHT_H
 
+#include <optional>
 #include <vector>
 
 #include "halfArc.h"
+#include "horizonMask.h"
 #include "nightSky.h"
 #include "observe.h"
 #include "otime.h"
@@ -97,10 +100,13 @@ public:
     ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
                  bool withSummary, const SunTrack* warmSun = nullptr);
     // The same for a site's night (its window from siteWindowOfDate); for the fixed site
-    // and its window, the same context to the bit.
+    // and its window, the same context to the bit. maskSite: a site whose horizon mask
+    // the targets must clear as well as the altitude limit (its mask must be usable,
+    // horizonMask::usableMask; only the mask is read), or null for none; with none, or
+    // a mask at or below the limit everywhere, the same context as without.
     ObserveNight(const PlanSite& site, const SiteWindow& window,
                  const OBSERVE_CONSTRAINTS& constraints, bool withSummary,
-                 const SunTrack* warmSun = nullptr);
+                 const SunTrack* warmSun = nullptr, const TOLVAR_SITE* maskSite = nullptr);
 
     long long start() const { return sky.start(); }
     const OBSERVE_CONSTRAINTS& constraints() const { return limits; }
@@ -108,6 +114,8 @@ public:
     const std::vector<Interval>& darkness() const { return dark; }
     // Whether the Moon and the Sun are tracked (the summary and stateAt need them).
     bool tracked() const { return !nodes.empty(); }
+    // Whether a horizon mask above the altitude limit cuts the targets' passes.
+    bool masked() const { return horizon.has_value(); }
     // The Sun's track with the nodes this night has used.
     const SunTrack& sunTrack() const { return sky.sunTrack(); }
     // Places against this night's altitude limit, at the site the night was made for.
@@ -147,6 +155,7 @@ private:
     std::vector<Node> nodes;
     long long gridFirst = 0;  // index of the first grid sample: at start + k * step
     std::vector<SkyState> grid;
+    std::optional<horizonMask::MaskedHorizon> horizon;  // a mask that hides, or none
 
     double hourAngle(const TargetPlace& target, double t) const;
     // The sine of the altitude of a unit vector of the equator of date at a sidereal

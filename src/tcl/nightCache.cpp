@@ -202,7 +202,7 @@ HeldObserveNight::HeldObserveNight(Tcl_Interp* interp, const TOLVAR_SITE* site,
         else
             entry->context = std::make_unique<ObserveNight>(
                 planOf(*site), SiteWindow{window.start, window.utcOffset}, constraints, true,
-                warmSun);
+                warmSun, site);
         *warmSun = entry->context->sunTrack();
     }
     entry->used = cache->uses;

@@ -34,7 +34,7 @@ EXPECTED = """
     siteInit siteValidate siteMaskAltitude siteEngineLongLat siteUtcOffsetOfDate
     siteLocalTime siteCount siteGet siteFind siteAlias siteSource
     nightAtSite nightOfDateAtSite eventsOfTargetAtSite observeNightNewAtSite
-    observeWindowsAtSite observeSeasonAtSite
+    observeWindowsAtSite observeSeasonAtSite eventsWindowsAtSite
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}
