@@ -1,0 +1,185 @@
+// horizon_bench.cpp -- what a site's horizon mask costs: a target's events
+// (eventsOfTargetAtSite) and the observable windows (observeNightNewAtSite once,
+// then observeNightWindows for each target) for 1,000 targets spread over the sky, at the
+// default site with no mask and with a typical mask of 12 points (hills of up to 12
+// degrees in the east, down to 2 in the south-west), through the C routines on one
+// thread. Both are timed at an altitude limit of 0, where the mask hides every rising and
+// setting, and at the default airmass limit of 2 (about 30 degrees, above every point of
+// this mask, which then costs nothing).
+//
+// Each figure is the median of the rounds, the least beside it, and the masked figure's
+// ratio to the unmasked one; the clock is the real one: this measures, it does not test.
+// Given --benchmark_min_time=T with T under 0.1 (the options of the other benchmarks), it
+// runs few rounds.
+//
+// usage: horizon_bench [--benchmark_min_time=T]
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "events.h"
+#include "night.h"
+#include "observe.h"
+#include "site.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int targetCount = 1000;
+
+// The typical mask: azimuth and altitude, degrees.
+const SITE_MASK_POINT typicalMask[] = {{0, 4},   {30, 6},   {60, 9},   {90, 12},
+                                       {120, 8}, {150, 5},  {180, 3},  {210, 2},
+                                       {240, 3}, {270, 5},  {300, 7},  {330, 5}};
+
+struct Figure {
+    double median;  // milliseconds
+    double least;
+};
+
+Figure figureOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front()};
+}
+
+// Places uniform on the sky, the same every run, radians.
+void targets(std::vector<double>* pRa, std::vector<double>* pDec)
+{
+    unsigned long long state = 12345;
+    auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < targetCount; ++i) {
+        pRa->push_back(2 * M_PI * uniform());
+        pDec->push_back(asin(2 * uniform() - 1));
+    }
+}
+
+double milliseconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count() * 1e3;
+}
+
+// The events of every target, one call each; exits on a refusal.
+Figure events(const TOLVAR_SITE& site, const NIGHT& night, double limit,
+              const std::vector<double>& ra, const std::vector<double>& dec, int rounds,
+              double* pCheck)
+{
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const Clock::time_point start = Clock::now();
+        double hours = 0;
+        for (int i = 0; i < targetCount; ++i) {
+            TARGET_EVENTS e;
+            if (eventsOfTargetAtSite(&site, &night, ra[i], dec[i], limit, &e) != 0) {
+                fprintf(stderr, "horizon_bench: eventsOfTargetAtSite refused a target\n");
+                exit(1);
+            }
+            hours += e.hours;
+        }
+        times.push_back(milliseconds(start));
+        *pCheck = hours;
+    }
+    return figureOf(times);
+}
+
+// The night's context and every target's windows in it; exits on a refusal.
+Figure windows(const TOLVAR_SITE& site, const NIGHT& night, const OBSERVE_CONSTRAINTS& c,
+               const std::vector<double>& ra, const std::vector<double>& dec, int rounds,
+               double* pCheck)
+{
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const Clock::time_point start = Clock::now();
+        OBSERVE_NIGHT* context = observeNightNewAtSite(&site, &night, &c);
+        if (context == nullptr) {
+            fprintf(stderr, "horizon_bench: observeNightNewAtSite refused the night\n");
+            exit(1);
+        }
+        double hours = 0;
+        OBSERVE_WINDOW found[16];
+        for (int i = 0; i < targetCount; ++i) {
+            OBSERVE_SUMMARY summary;
+            if (observeNightWindows(context, ra[i], dec[i], found, 16, &summary) < 0) {
+                fprintf(stderr, "horizon_bench: observeNightWindows refused a target\n");
+                exit(1);
+            }
+            hours += summary.hours;
+        }
+        observeNightFree(context);
+        times.push_back(milliseconds(start));
+        *pCheck = hours;
+    }
+    return figureOf(times);
+}
+
+void print(const char* what, const Figure& flat, const Figure& masked, double flatHours,
+           double maskedHours)
+{
+    printf("%-44s %8.3f ms (least %.3f)  %8.3f ms (least %.3f)  x%.2f  [hours %.0f, %.0f]\n",
+           what, flat.median, flat.least, masked.median, masked.least,
+           masked.median / flat.median, flatHours, maskedHours);
+}
+
+bool briefRun(int argc, char* argv[])
+{
+    const char* const option = "--benchmark_min_time=";
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], option, strlen(option)) == 0 && atof(argv[i] + strlen(option)) < 0.1)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const int rounds = briefRun(argc, argv) ? 3 : 31;
+    TOLVAR_SITE flat, masked;
+    siteInit(&flat);
+    masked = flat;
+    masked.maskCount = static_cast<int>(sizeof typicalMask / sizeof typicalMask[0]);
+    for (int i = 0; i < masked.maskCount; ++i)
+        masked.mask[i] = typicalMask[i];
+    NIGHT night;
+    if (siteValidate(&masked, nullptr) != 0 ||
+        nightOfDateAtSite(&flat, 2024, 6, 10, &night, nullptr) != 0) {
+        fprintf(stderr, "horizon_bench: the site or its night was refused\n");
+        return 1;
+    }
+    std::vector<double> ra, dec;
+    targets(&ra, &dec);
+
+    printf("1,000 targets at the default site, 2024-06-10, %d rounds: no mask, then the "
+           "12-point mask\n", rounds);
+    double a = 0, b = 0;
+    OBSERVE_CONSTRAINTS c;
+    observeConstraintsDefault(&c);
+    const double airmass2 = c.altitude;
+    const Figure eventsFlat = events(flat, night, 0, ra, dec, rounds, &a);
+    const Figure eventsMasked = events(masked, night, 0, ra, dec, rounds, &b);
+    print("events (eventsOfTargetAtSite), altitude 0", eventsFlat, eventsMasked, a, b);
+    const Figure highFlat = events(flat, night, airmass2, ra, dec, rounds, &a);
+    const Figure highMasked = events(masked, night, airmass2, ra, dec, rounds, &b);
+    print("events (eventsOfTargetAtSite), airmass 2", highFlat, highMasked, a, b);
+
+    c.altitude = 0;
+    const Figure lowFlat = windows(flat, night, c, ra, dec, rounds, &a);
+    const Figure lowMasked = windows(masked, night, c, ra, dec, rounds, &b);
+    print("windows, context included, altitude 0", lowFlat, lowMasked, a, b);
+
+    c.altitude = airmass2;
+    const Figure defaultFlat = windows(flat, night, c, ra, dec, rounds, &a);
+    const Figure defaultMasked = windows(masked, night, c, ra, dec, rounds, &b);
+    print("windows, context included, airmass 2", defaultFlat, defaultMasked, a, b);
+    return 0;
+}
