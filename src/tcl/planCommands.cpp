@@ -10,6 +10,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <vector>
+
 #include <tcl.h>
 
 #include "angleUnits.h"
@@ -157,6 +159,29 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 // --- tolvar::events -----------------------------------------------------------------
 
+// putMaskWindows -- "windows", every stretch of the night above the limit and the site's
+// horizon mask, as {start end} pairs of integer seconds: behind a peak of the mask a
+// target can set and rise again. False, with the error in interp, when the search refuses.
+bool putMaskWindows(Tcl_Interp* interp, Tcl_Obj* dict, const TOLVAR_SITE& site,
+                    const NIGHT& night, RADIANS ra, RADIANS dec, double limit)
+{
+    const int count = eventsWindowsAtSite(&site, &night, ra, dec, limit, nullptr, 0);
+    std::vector<OBSERVE_WINDOW> windows(count > 0 ? count : 0);
+    if (count < 0 ||
+        eventsWindowsAtSite(&site, &night, ra, dec, limit, windows.data(), count) != count) {
+        return failWith(interp,
+                        Tcl_NewStringObj("the horizon mask's search refused the target", -1),
+                        "REFUSED");
+    }
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    for (const OBSERVE_WINDOW& w : windows) {
+        Tcl_Obj* pair[2] = {instantObj(w.start), instantObj(w.end)};
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(2, pair));
+    }
+    put(dict, "windows", list);
+    return true;
+}
+
 int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const options[] = {"-airmass", "-altitude", "-at",  "-date",
@@ -223,6 +248,9 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     put(dict, "hours", Tcl_NewDoubleObj(e.hours));
     put(dict, "circumpolar", Tcl_NewIntObj(e.circumpolar));
     put(dict, "never_up", Tcl_NewIntObj(e.neverUp));
+    if (site != nullptr && site->maskCount > 0 &&
+        !putMaskWindows(interp, dict, *site, n, ra, dec, limit))
+        return TCL_ERROR;
     Tcl_SetObjResult(interp, dict);
     return TCL_OK;
 }
