@@ -81,16 +81,18 @@ TOLVAR_API STATUS nightAt(long long secs, NIGHT *pNight);
 TOLVAR_API STATUS nightOfDate(int year, int month, int day, NIGHT *pNight);
 
 /* Why an event of a night is where it is, or missing: the values of NIGHT_STATES. */
-#define NIGHT_EVENT_FOUND 0         /* the event is in the window */
-#define NIGHT_EVENT_ALWAYS_ABOVE 1  /* the body stays above the event's level all through
-                                       the window (polar day for sunset and sunrise, a
-                                       night never astronomically dark for the -18
-                                       degree events, the Moon up all the time) */
-#define NIGHT_EVENT_ALWAYS_BELOW 2  /* the body stays below the level all through the
-                                       window (polar night, the Moon down all the time) */
-#define NIGHT_EVENT_OUTSIDE 3       /* the body crosses the level in the window, but not
-                                       in this event's direction: this event falls before
-                                       the window opens or after it closes */
+/* the event is in the window */
+#define NIGHT_EVENT_FOUND 0
+/* the body stays above the event's level all through the window (polar day for sunset
+ * and sunrise, a night never astronomically dark for the -18 degree events, the Moon up
+ * all the time) */
+#define NIGHT_EVENT_ALWAYS_ABOVE 1
+/* the body stays below the level all through the window (polar night, the Moon down all
+ * the time) */
+#define NIGHT_EVENT_ALWAYS_BELOW 2
+/* the body crosses the level in the window, but not in this event's direction: this
+ * event falls before the window opens or after it closes */
+#define NIGHT_EVENT_OUTSIDE 3
 
 /* The state of each of a night's events, one NIGHT_EVENT_ value each; an event is a
  * number in its NIGHT exactly when its state is NIGHT_EVENT_FOUND. */
