@@ -5,11 +5,11 @@
 #include <stdlib.h>
 #include <time.h>
 
-time_t time(time_t *tloc)
+time_t time(time_t* tloc)
 {
     static time_t instant = -1;
     if (instant == -1) {
-        const char *text = getenv("TOLVAR_BENCH_TIME");
+        const char* text = getenv("TOLVAR_BENCH_TIME");
         instant = text != NULL ? (time_t)strtoll(text, NULL, 10) : 0;
     }
     if (tloc != NULL)

@@ -35,9 +35,8 @@ using Clock = std::chrono::steady_clock;
 const int targetCount = 1000;
 
 // The typical mask: azimuth and altitude, degrees.
-const SITE_MASK_POINT typicalMask[] = {{0, 4},   {30, 6},   {60, 9},   {90, 12},
-                                       {120, 8}, {150, 5},  {180, 3},  {210, 2},
-                                       {240, 3}, {270, 5},  {300, 7},  {330, 5}};
+const SITE_MASK_POINT typicalMask[] = {{0, 4},   {30, 6},  {60, 9},  {90, 12}, {120, 8}, {150, 5},
+                                       {180, 3}, {210, 2}, {240, 3}, {270, 5}, {300, 7}, {330, 5}};
 
 struct Figure {
     double median;  // milliseconds
@@ -125,9 +124,9 @@ Figure windows(const TOLVAR_SITE& site, const NIGHT& night, const OBSERVE_CONSTR
 void print(const char* what, const Figure& flat, const Figure& masked, double flatHours,
            double maskedHours)
 {
-    printf("%-44s %8.3f ms (least %.3f)  %8.3f ms (least %.3f)  x%.2f  [hours %.0f, %.0f]\n",
-           what, flat.median, flat.least, masked.median, masked.least,
-           masked.median / flat.median, flatHours, maskedHours);
+    printf("%-44s %8.3f ms (least %.3f)  %8.3f ms (least %.3f)  x%.2f  [hours %.0f, %.0f]\n", what,
+           flat.median, flat.least, masked.median, masked.least, masked.median / flat.median,
+           flatHours, maskedHours);
 }
 
 bool briefRun(int argc, char* argv[])
@@ -159,8 +158,10 @@ int main(int argc, char* argv[])
     std::vector<double> ra, dec;
     targets(&ra, &dec);
 
-    printf("1,000 targets at the default site, 2024-06-10, %d rounds: no mask, then the "
-           "12-point mask\n", rounds);
+    printf(
+        "1,000 targets at the default site, 2024-06-10, %d rounds: no mask, then the "
+        "12-point mask\n",
+        rounds);
     double a = 0, b = 0;
     OBSERVE_CONSTRAINTS c;
     observeConstraintsDefault(&c);

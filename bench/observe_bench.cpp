@@ -101,7 +101,10 @@ void release(const std::vector<Tcl_Obj*>& list)
         Tcl_DecrRefCount(o);
 }
 
-Tcl_Obj* text(const char* s) { return Tcl_NewStringObj(s, -1); }
+Tcl_Obj* text(const char* s)
+{
+    return Tcl_NewStringObj(s, -1);
+}
 
 Tcl_Obj* text(const std::string& s)
 {
@@ -112,8 +115,8 @@ Tcl_Obj* text(const std::string& s)
 Figure warmCall(Tcl_Interp* interp, Tcl_Obj* list, const std::vector<const char*>& options,
                 int calls)
 {
-    std::vector<Tcl_Obj*> w = words({text("tolvar::observable"), list, text("-date"),
-                                     text(warmDate)});
+    std::vector<Tcl_Obj*> w =
+        words({text("tolvar::observable"), list, text("-date"), text(warmDate)});
     for (const char* o : options) {
         w.push_back(text(o));
         Tcl_IncrRefCount(w.back());
@@ -131,8 +134,8 @@ Figure coldCall(Tcl_Interp* interp, const std::string& targets)
 {
     std::vector<double> times;
     for (int i = 0; i < coldCalls; ++i) {
-        std::vector<Tcl_Obj*> w = words({text("tolvar::observable"), text(targets),
-                                         text("-date"), text(coldDates[i])});
+        std::vector<Tcl_Obj*> w =
+            words({text("tolvar::observable"), text(targets), text("-date"), text(coldDates[i])});
         times.push_back(timeCall(interp, w));
         release(w);
     }
@@ -212,10 +215,12 @@ int main(int argc, char* argv[])
         Tcl_IncrRefCount(lists.back());
     }
 
-    printf("Median of several calls, the result freed included; cold: a night not seen before "
-           "and the list from text; warm: the same night and list again.\n");
-    printf("tolvar::observable, one night, airmass 2 in astronomical darkness "
-           "(the defaults):\n");
+    printf(
+        "Median of several calls, the result freed included; cold: a night not seen before "
+        "and the list from text; warm: the same night and list again.\n");
+    printf(
+        "tolvar::observable, one night, airmass 2 in astronomical darkness "
+        "(the defaults):\n");
     Figure warm[3];
     for (int k = 0; k < 3; ++k) {
         printRow("cold (new night, list from text)", counts[k], coldCall(interp, texts[k]));

@@ -40,8 +40,8 @@ void runScript(benchmark::State& state, const char* script)
 
 benchmark::Counter perItem(double items)
 {
-    return benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
-                                         benchmark::Counter::kInvert);
+    return benchmark::Counter(
+        items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void Night(benchmark::State& state)
@@ -62,8 +62,8 @@ void Events(benchmark::State& state)
 void TableRows(benchmark::State& state)
 {
     char script[128];
-    snprintf(script, sizeof script,
-             "tolvar::table 0 16.6583 0.0166667 5:35:17 -5:23:28 -at %lld", nightInstant);
+    snprintf(script, sizeof script, "tolvar::table 0 16.6583 0.0166667 5:35:17 -5:23:28 -at %lld",
+             nightInstant);
     runScript(state, script);
     state.counters["per_row"] = perItem(1000);
 }
@@ -103,7 +103,8 @@ chart::Request chartRequest(long count)
     chart::Request request;
     request.windowStart = NightSky::windowStartAt(nightInstant);
     for (long i = 0; i < count; ++i)
-        request.targets.push_back({"star", 0.6283 * static_cast<double>(i), 0.1 * static_cast<double>(i) - 0.3});
+        request.targets.push_back(
+            {"star", 0.6283 * static_cast<double>(i), 0.1 * static_cast<double>(i) - 0.3});
     return request;
 }
 

@@ -65,8 +65,8 @@ std::vector<TOLVAR_SITE> makeSites()
         site.latitude = -85 + 170.0 * i / std::max(1, madeUp - 1);
         site.longitude = fmod(i * 137.50776405, 360.0) - 180;
         site.elevation = fmod(i * 397.0, 4000.0);
-        site.utcOffset = std::clamp(round(site.longitude / 15), SITE_MIN_UTC_OFFSET,
-                                    SITE_MAX_UTC_OFFSET);
+        site.utcOffset =
+            std::clamp(round(site.longitude / 15), SITE_MIN_UTC_OFFSET, SITE_MAX_UTC_OFFSET);
         site.zone[0] = '\0';
         sites.push_back(site);
     }
@@ -262,8 +262,8 @@ int main(int argc, char* argv[])
     printf("  (last round: %ld windows, %.1f hours in all)\n", last.windows, last.hours);
 
     // PyEphem on a few of the sites, spread through the list, and the first targets.
-    const std::vector<int> sample = brief ? std::vector<int>{10, 40}
-                                          : std::vector<int>{10, 25, 40, 55};
+    const std::vector<int> sample =
+        brief ? std::vector<int>{10, 40} : std::vector<int>{10, 25, 40, 55};
     const int sampleTargets = brief ? 50 : 200;
     double nightSeconds, targetSeconds;
     if (!pyephemSample(python, script, sites, sample, ra, dec, sampleTargets, 2026, 1, 5,
@@ -274,10 +274,10 @@ int main(int argc, char* argv[])
     const double perNight = nightSeconds / static_cast<double>(sample.size());
     const double perTarget = targetSeconds / static_cast<double>(sample.size() * sampleTargets);
     const double scaled = siteTotal * (perNight + targetCount * perTarget);
-    printf("  PyEphem, the same loop (Sun and Moon events, each target's rise, transit and\n"
-           "  set), timed on %zu sites x %d targets and scaled: %.2f s (%.1f ms a night, "
-           "%.0f us a target): %.0f times the C routines' time\n",
-           sample.size(), sampleTargets, scaled, perNight * 1e3, perTarget * 1e6,
-           scaled / total);
+    printf(
+        "  PyEphem, the same loop (Sun and Moon events, each target's rise, transit and\n"
+        "  set), timed on %zu sites x %d targets and scaled: %.2f s (%.1f ms a night, "
+        "%.0f us a target): %.0f times the C routines' time\n",
+        sample.size(), sampleTargets, scaled, perNight * 1e3, perTarget * 1e6, scaled / total);
     return 0;
 }

@@ -27,16 +27,16 @@ const double stepHours = 1.0 / 60;
 // The seconds-per-line counter of a run that made `lines` lines per iteration.
 benchmark::Counter perLine(double lines)
 {
-    return benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate |
-                                         benchmark::Counter::kInvert);
+    return benchmark::Counter(
+        lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void Command(benchmark::State& state)
 {
     const long lines = state.range(0);
     char script[128];
-    snprintf(script, sizeof script, "tolvar 0 %.17g %.17g %.17g %.17g",
-             (lines - 0.5) * stepHours, stepHours, targetRa, targetDec);
+    snprintf(script, sizeof script, "tolvar 0 %.17g %.17g %.17g %.17g", (lines - 0.5) * stepHours,
+             stepHours, targetRa, targetDec);
     Tcl_Interp* interp = packageInterp();
     for (auto _ : state) {
         if (Tcl_Eval(interp, script) != TCL_OK) {

@@ -15,7 +15,7 @@
 
 #ifdef __cplusplus
 #define TOLVAR_EXTERN_C_BEGIN extern "C" {
-#define TOLVAR_EXTERN_C_END }
+#define TOLVAR_EXTERN_C_END   }
 #else
 #define TOLVAR_EXTERN_C_BEGIN
 #define TOLVAR_EXTERN_C_END
@@ -45,6 +45,6 @@ typedef int BOOL;
 /* DBLFUNCPTR -- the error routine that hmsvalue calls when text is left over after the
  * number: it receives the value read so far and the leftover text (the caller's own,
  * not a copy), and returns the value hmsvalue gives back. */
-typedef double (*DBLFUNCPTR)(double value, const char *leftover);
+typedef double (*DBLFUNCPTR)(double value, const char* leftover);
 
 #endif /* TOLVAR_UVXWORKS_H */

@@ -20,16 +20,28 @@ inline constexpr double hoursPerTurn = 24;
 inline constexpr double foldingLoopTurns = 1024;
 
 // degreesToRadians -- an angle in degrees as radians.
-inline RADIANS degreesToRadians(double degrees) { return degrees / degreesPerTurn * twoPi; }
+inline RADIANS degreesToRadians(double degrees)
+{
+    return degrees / degreesPerTurn * twoPi;
+}
 
 // radiansToDegrees -- an angle in radians as degrees.
-inline double radiansToDegrees(RADIANS angle) { return angle * degreesPerTurn / twoPi; }
+inline double radiansToDegrees(RADIANS angle)
+{
+    return angle * degreesPerTurn / twoPi;
+}
 
 // hoursToRadians -- a time or hour angle in hours as radians.
-inline RADIANS hoursToRadians(double hours) { return hours / hoursPerTurn * twoPi; }
+inline RADIANS hoursToRadians(double hours)
+{
+    return hours / hoursPerTurn * twoPi;
+}
 
 // radiansToHours -- a time or hour angle in radians as hours.
-inline double radiansToHours(RADIANS angle) { return angle * hoursPerTurn / twoPi; }
+inline double radiansToHours(RADIANS angle)
+{
+    return angle * hoursPerTurn / twoPi;
+}
 
 }  // namespace angleUnits
 

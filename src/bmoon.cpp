@@ -53,7 +53,8 @@ const double sameDirectionDegrees = 1.0 / 3600000;
 //           exp10(-x) is exactly 1 / exp10(x). Overflows to +inf above about 308,
 //           underflows to 0 below about -308; a NaN gives NaN.
 // Changes:  nothing.
-double exp10(double x) {
+double exp10(double x)
+{
     if (x >= 0.0) {
         return exp(x * M_LN10);
     }
@@ -67,14 +68,16 @@ double exp10(double x) {
 //           0.00265 at quarter, 8.17e-6 at new Moon; even in phase. An infinite phase
 //           gives 0, a NaN gives NaN.
 // Changes:  nothing.
-double bmoonIllum(double phase) {
+double bmoonIllum(double phase)
+{
     double phaseFourth = phase * phase * phase * phase;
     double exponent = -0.4 * (3.84 + 0.026 * fabs(phase) + 4e-9 * phaseFourth);
     return exp10(exponent);
 }
 
 // mieAureole -- the aureole part of the scattering function for a folded separation.
-static double mieAureole(double rho) {
+static double mieAureole(double rho)
+{
     if (rho > twoPi * mieBreakTurns) {
         return exp10(mieLog - mieSlopePerRadian * rho);
     }
@@ -102,7 +105,8 @@ static double mieAureole(double rho) {
 //           inverse-square term is held at its value there, 6.2e7 / (1/3600000)^2: the
 //           result stays finite, about 8.03e20. A NaN separation gives NaN.
 // Changes:  nothing.
-double bmoonScatter(double separation) {
+double bmoonScatter(double separation)
+{
     double rho = radNormalize(degreesToRadians(fabs(separation)), pi);
     double cosRho = cos(rho);
     double fraleigh = exp10(rayleighLog) * (1.06 + cosRho * cosRho);
@@ -117,13 +121,14 @@ double bmoonScatter(double separation) {
 //           the horizon. The base never falls below 0.04, so every finite zdist gives a
 //           value between 1 and 5; an infinite or NaN zdist gives NaN.
 // Changes:  nothing.
-double bmoonAirmass(double zdist) {
+double bmoonAirmass(double zdist)
+{
     double sinZ = sin(degreesToRadians(zdist));
     double base = 1.0 - 0.96 * (sinZ * sinZ);
     return 1.0 / exp(0.5 * log(base));
 }
 
-} // namespace bmoonInternal
+}  // namespace bmoonInternal
 
 // bmoonBright -- brightness of the moonlight scattered into a line of sight.
 //
@@ -138,7 +143,8 @@ double bmoonAirmass(double zdist) {
 //           (see bmoonScatter); a NaN argument gives NaN.
 // Changes:  nothing.
 extern "C" TOLVAR_API double bmoonBright(double alpha, double rho, double k, double zmoon,
-                                         double zsky) {
+                                         double zsky)
+{
     double f = bmoonInternal::bmoonScatter(rho);
     double illuminance = bmoonInternal::bmoonIllum(alpha);
     double moonAirmass = bmoonInternal::bmoonAirmass(zmoon);
@@ -157,7 +163,8 @@ extern "C" TOLVAR_API double bmoonBright(double alpha, double rho, double k, dou
 // Returns:  bzenith 10^(-0.4 extinction (X - 1)) X with X the airmass, nanolamberts:
 //           exactly bzenith at the zenith. A NaN argument gives NaN.
 // Changes:  nothing.
-extern "C" TOLVAR_API double bmoonSky(double bzenith, double extinction, double zdist) {
+extern "C" TOLVAR_API double bmoonSky(double bzenith, double extinction, double zdist)
+{
     double airmass = bmoonInternal::bmoonAirmass(zdist);
     return bzenith * bmoonInternal::exp10(-0.4 * extinction * (airmass - 1.0)) * airmass;
 }
@@ -173,7 +180,8 @@ extern "C" TOLVAR_API double bmoonSky(double bzenith, double extinction, double 
 //           change that can be stated). A moonlight infinitely brighter than the sky
 //           gives -inf.
 // Changes:  nothing.
-extern "C" TOLVAR_API double bmoonDeltaV(double bmoon, double bsky) {
+extern "C" TOLVAR_API double bmoonDeltaV(double bmoon, double bsky)
+{
     if (!(bsky > 0.0)) {
         return 0.0;
     }

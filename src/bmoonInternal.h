@@ -14,6 +14,6 @@ double bmoonIllum(double phase);
 double bmoonScatter(double separation);
 double bmoonAirmass(double zdist);
 
-} // namespace bmoonInternal
+}  // namespace bmoonInternal
 
-#endif // TOLVAR_BMOON_INTERNAL_H
+#endif  // TOLVAR_BMOON_INTERNAL_H

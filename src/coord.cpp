@@ -56,11 +56,15 @@ const int representationBits = COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED;
 // The bit that tells the right-ascension frame from the hour-angle frame.
 const int rightAscensionBit = COORD_RIGHTA & ~COORD_HOURANGLE;
 
-int frameOf(int flag) { return flag & COORD_FRAME_MASK; }
+int frameOf(int flag)
+{
+    return flag & COORD_FRAME_MASK;
+}
 
 // Stores a position: the whole flag word is replaced, so any vector left in x, y, z
 // no longer counts as valid.
-STATUS setPosition(COORD* pCoord, int flag, RADIANS a, RADIANS b, RADIANS stime) {
+STATUS setPosition(COORD* pCoord, int flag, RADIANS a, RADIANS b, RADIANS stime)
+{
     if (pCoord == nullptr) {
         return -1;
     }
@@ -73,14 +77,16 @@ STATUS setPosition(COORD* pCoord, int flag, RADIANS a, RADIANS b, RADIANS stime)
 
 // Converts a record in place unless it is already in form for the type; the in-form
 // test is the flag word under mask equal to the type.
-void convertUnlessInForm(const EngineSite& site, COORD* pCoord, int mask, int type) {
+void convertUnlessInForm(const EngineSite& site, COORD* pCoord, int mask, int type)
+{
     if ((pCoord->flag & mask) != type) {
         engineSite::coordConvAt(site, pCoord, type);
     }
 }
 
 // Unit vector of the record's polar pair, in the record's own frame.
-void unitVectorFromPolar(COORD* pCoord) {
+void unitVectorFromPolar(COORD* pCoord)
+{
     double sinA, cosA, sinB, cosB;
     sincos(pCoord->a, &sinA, &cosA);
     sincos(pCoord->b, &sinB, &cosB);
@@ -91,7 +97,8 @@ void unitVectorFromPolar(COORD* pCoord) {
 
 // Rotation about the east-west axis by the site's colatitude, between the horizon and
 // the hour-angle frame; it is its own inverse, so it serves both directions.
-void rotateHorizonHourAngle(const EngineSite& site, COORD* pCoord) {
+void rotateHorizonHourAngle(const EngineSite& site, COORD* pCoord)
+{
     // Both frame steps convert the record to its vector first: the rotation reads it.
     TOLVAR_ASSERT(pCoord->flag & COORD_CARTESIAN);
     const double sinLat = site.sinLat, cosLat = site.cosLat;
@@ -104,7 +111,8 @@ void rotateHorizonHourAngle(const EngineSite& site, COORD* pCoord) {
 // Reflection of the vector that turns hour angle into right ascension and back, since
 // h = t - alpha and alpha = t - h for the record's sidereal time t; it is its own
 // inverse, so it serves both directions.
-void reflectAboutSiderealTime(COORD* pCoord) {
+void reflectAboutSiderealTime(COORD* pCoord)
+{
     double sinT, cosT;
     sincos(pCoord->stime, &sinT, &cosT);
     double x = pCoord->x, y = pCoord->y;
@@ -114,7 +122,8 @@ void reflectAboutSiderealTime(COORD* pCoord) {
 
 // Frame step out of the right-ascension frame: hour angle = stime - right ascension,
 // corrected once into [-pi, pi].
-void rightAscensionToHourAngle(COORD* pCoord) {
+void rightAscensionToHourAngle(COORD* pCoord)
+{
     RADIANS t = pCoord->stime;
     if (pCoord->flag & COORD_POLAR) {
         pCoord->a = t - pCoord->a;
@@ -132,7 +141,8 @@ void rightAscensionToHourAngle(COORD* pCoord) {
 
 // Frame step into the right-ascension frame: right ascension = stime - hour angle,
 // corrected once into [0, 2 pi].
-void hourAngleToRightAscension(COORD* pCoord) {
+void hourAngleToRightAscension(COORD* pCoord)
+{
     RADIANS t = pCoord->stime;
     if (pCoord->flag & COORD_POLAR) {
         pCoord->a = t - pCoord->a;
@@ -150,7 +160,8 @@ void hourAngleToRightAscension(COORD* pCoord) {
 
 // Frame step out of the horizon frame. The rotation needs the vector, and the polar
 // pair it leaves behind belongs to the old frame.
-void horizonToHourAngle(const EngineSite& site, COORD* pCoord) {
+void horizonToHourAngle(const EngineSite& site, COORD* pCoord)
+{
     if (!(pCoord->flag & COORD_CARTESIAN)) {
         engineSite::coordConvAt(site, pCoord, COORD_AZ_ALT | COORD_CARTESIAN);
     }
@@ -160,7 +171,8 @@ void horizonToHourAngle(const EngineSite& site, COORD* pCoord) {
 }
 
 // Frame step into the horizon frame, the mirror of horizonToHourAngle.
-void hourAngleToHorizon(const EngineSite& site, COORD* pCoord) {
+void hourAngleToHorizon(const EngineSite& site, COORD* pCoord)
+{
     if (!(pCoord->flag & COORD_CARTESIAN)) {
         engineSite::coordConvAt(site, pCoord, COORD_HOURANGLE | COORD_CARTESIAN);
     }
@@ -169,7 +181,8 @@ void hourAngleToHorizon(const EngineSite& site, COORD* pCoord) {
 }
 
 // Brings a record from its frame to the hour-angle frame and then to targetFrame.
-void convertFrame(const EngineSite& site, COORD* pCoord, int targetFrame) {
+void convertFrame(const EngineSite& site, COORD* pCoord, int targetFrame)
+{
     int frame = frameOf(pCoord->flag);
     if (frame == COORD_RIGHTA) {
         rightAscensionToHourAngle(pCoord);
@@ -185,7 +198,8 @@ void convertFrame(const EngineSite& site, COORD* pCoord, int targetFrame) {
 
 // Adds the representations in wanted that the record lacks, in the order unit vector,
 // cartesian, polar; a form missing its source gains its bits without any computing.
-void addRepresentations(COORD* pCoord, int wanted) {
+void addRepresentations(COORD* pCoord, int wanted)
+{
     if ((wanted & COORD_NORMALIZED) && !(pCoord->flag & COORD_NORMALIZED)) {
         if (pCoord->flag & COORD_CARTESIAN) {
             double x = pCoord->x, y = pCoord->y, z = pCoord->z;
@@ -230,7 +244,8 @@ void addRepresentations(COORD* pCoord, int wanted) {
 // Returns:  0.
 // Changes:  coordLongLat (hour-angle frame, polar, stime 0) and the cached sine and
 //           cosine of the latitude that every horizon conversion reads.
-extern "C" TOLVAR_API STATUS coordSysInit(double longitude, double latitude) {
+extern "C" TOLVAR_API STATUS coordSysInit(double longitude, double latitude)
+{
     coordSetHaDec(&coordLongLat, degreesToRadians(longitude), degreesToRadians(latitude), 0);
     configuredSite.longitude = coordLongLat.a;
     configuredSite.latitude = coordSysLat();
@@ -246,7 +261,8 @@ extern "C" TOLVAR_API STATUS coordSysInit(double longitude, double latitude) {
 //           uses, so the bits are its own for the same latitude; radius 1 + elevation /
 //           earthRadiusMetres Earth radii, exactly 1 at elevation 0.
 // Changes:  nothing.
-EngineSite engineSite::makeSite(RADIANS westLongitude, RADIANS latitude, double elevation) {
+EngineSite engineSite::makeSite(RADIANS westLongitude, RADIANS latitude, double elevation)
+{
     EngineSite site;
     site.longitude = westLongitude;
     site.latitude = latitude;
@@ -261,7 +277,8 @@ EngineSite engineSite::makeSite(RADIANS westLongitude, RADIANS latitude, double 
 // Returns:  coordLongLat's longitude and latitude (read now), the cached sine and cosine
 //           of coordSysInit, radius 1.
 // Changes:  nothing.
-EngineSite engineSite::globalSite() {
+EngineSite engineSite::globalSite()
+{
     EngineSite site = configuredSite;
     site.longitude = coordSysLong();
     site.latitude = coordSysLat();
@@ -274,14 +291,20 @@ EngineSite engineSite::globalSite() {
 // Given:    nothing.
 // Returns:  latitude, radians; 0 before the first coordSysInit.
 // Changes:  nothing (the site record is already in the form read).
-extern "C" TOLVAR_API RADIANS coordSysLat(void) { return coordDec(&coordLongLat); }
+extern "C" TOLVAR_API RADIANS coordSysLat(void)
+{
+    return coordDec(&coordLongLat);
+}
 
 // coordSysLong -- the site longitude.
 //
 // Given:    nothing.
 // Returns:  longitude, radians; 0 before the first coordSysInit.
 // Changes:  nothing (the site record is already in the form read).
-extern "C" TOLVAR_API RADIANS coordSysLong(void) { return coordHa(&coordLongLat); }
+extern "C" TOLVAR_API RADIANS coordSysLong(void)
+{
+    return coordHa(&coordLongLat);
+}
 
 // ---------------------------------------------------------------------------------
 // Records
@@ -292,7 +315,8 @@ extern "C" TOLVAR_API RADIANS coordSysLong(void) { return coordHa(&coordLongLat)
 // Returns:  a zero-filled record with flag 9 (hour-angle frame, polar), or null when
 //           memory is exhausted. Release it with coordFree.
 // Changes:  nothing else.
-extern "C" TOLVAR_API COORD* coordNew(void) {
+extern "C" TOLVAR_API COORD* coordNew(void)
+{
     COORD* pCoord = static_cast<COORD*>(calloc(1, sizeof(COORD)));
     if (pCoord != nullptr) {
         pCoord->flag = COORD_HOURANGLE | COORD_POLAR;
@@ -305,7 +329,10 @@ extern "C" TOLVAR_API COORD* coordNew(void) {
 // Given:    pCoord  record from coordNew, or null (ignored).
 // Returns:  nothing.
 // Changes:  frees the record.
-extern "C" TOLVAR_API void coordFree(COORD* pCoord) { free(pCoord); }
+extern "C" TOLVAR_API void coordFree(COORD* pCoord)
+{
+    free(pCoord);
+}
 
 // coordSetTime -- attaches a sidereal time to a record.
 //
@@ -314,7 +341,8 @@ extern "C" TOLVAR_API void coordFree(COORD* pCoord) { free(pCoord); }
 // Changes:  pCoord->stime only. On a right-ascension record this moves the hour angle
 //           and horizon place later conversions give; on the other frames it moves the
 //           right ascension.
-extern "C" TOLVAR_API STATUS coordSetTime(COORD* pCoord, RADIANS stime) {
+extern "C" TOLVAR_API STATUS coordSetTime(COORD* pCoord, RADIANS stime)
+{
     if (pCoord == nullptr) {
         return -1;
     }
@@ -328,7 +356,8 @@ extern "C" TOLVAR_API STATUS coordSetTime(COORD* pCoord, RADIANS stime) {
 //           radians; stime  local sidereal time, radians.
 // Returns:  0, or -1 for a null record.
 // Changes:  flag := 9 (hour-angle frame, polar only), a, b, stime.
-extern "C" TOLVAR_API STATUS coordSetHaDec(COORD* pCoord, RADIANS ha, RADIANS dec, RADIANS stime) {
+extern "C" TOLVAR_API STATUS coordSetHaDec(COORD* pCoord, RADIANS ha, RADIANS dec, RADIANS stime)
+{
     return setPosition(pCoord, COORD_HOURANGLE | COORD_POLAR, ha, dec, stime);
 }
 
@@ -338,7 +367,8 @@ extern "C" TOLVAR_API STATUS coordSetHaDec(COORD* pCoord, RADIANS ha, RADIANS de
 //           declination, radians; stime  local sidereal time, radians.
 // Returns:  0, or -1 for a null record.
 // Changes:  flag := 25 (right-ascension frame, polar only), a, b, stime.
-extern "C" TOLVAR_API STATUS coordSetRaDec(COORD* pCoord, RADIANS ra, RADIANS dec, RADIANS stime) {
+extern "C" TOLVAR_API STATUS coordSetRaDec(COORD* pCoord, RADIANS ra, RADIANS dec, RADIANS stime)
+{
     return setPosition(pCoord, COORD_RIGHTA | COORD_POLAR, ra, dec, stime);
 }
 
@@ -348,7 +378,8 @@ extern "C" TOLVAR_API STATUS coordSetRaDec(COORD* pCoord, RADIANS ra, RADIANS de
 //           alt  altitude, stime  local sidereal time, all radians.
 // Returns:  0, or -1 for a null record.
 // Changes:  flag := 1 (horizon frame, polar only), a, b, stime.
-extern "C" TOLVAR_API STATUS coordSetAzAlt(COORD* pCoord, RADIANS az, RADIANS alt, RADIANS stime) {
+extern "C" TOLVAR_API STATUS coordSetAzAlt(COORD* pCoord, RADIANS az, RADIANS alt, RADIANS stime)
+{
     return setPosition(pCoord, COORD_AZ_ALT | COORD_POLAR, az, alt, stime);
 }
 
@@ -357,7 +388,8 @@ extern "C" TOLVAR_API STATUS coordSetAzAlt(COORD* pCoord, RADIANS az, RADIANS al
 // Given:    pFrom, pTo  records (null refused); they may be the same record.
 // Returns:  0, or -1 when either is null.
 // Changes:  all seven fields of *pTo.
-extern "C" TOLVAR_API STATUS coordCopy(COORD* pFrom, COORD* pTo) {
+extern "C" TOLVAR_API STATUS coordCopy(COORD* pFrom, COORD* pTo)
+{
     if (pFrom == nullptr || pTo == nullptr) {
         return -1;
     }
@@ -372,7 +404,10 @@ extern "C" TOLVAR_API STATUS coordCopy(COORD* pFrom, COORD* pTo) {
 // Given:    pCoord  valid record.
 // Returns:  pCoord->stime, radians.
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS coordTime(COORD* pCoord) { return pCoord->stime; }
+extern "C" TOLVAR_API RADIANS coordTime(COORD* pCoord)
+{
+    return pCoord->stime;
+}
 
 // coordHa -- hour angle of a record.
 //
@@ -380,12 +415,14 @@ extern "C" TOLVAR_API RADIANS coordTime(COORD* pCoord) { return pCoord->stime; }
 // Returns:  hour angle, radians, positive west.
 // Changes:  converts *pCoord in place to the hour-angle frame with polar angles
 //           unless it is already so.
-extern "C" TOLVAR_API RADIANS coordHa(COORD* pCoord) {
+extern "C" TOLVAR_API RADIANS coordHa(COORD* pCoord)
+{
     return engineSite::coordHaAt(configuredSite, pCoord);
 }
 
 // coordHaAt -- coordHa at a site (engineSite.h).
-RADIANS engineSite::coordHaAt(const EngineSite& site, COORD* pCoord) {
+RADIANS engineSite::coordHaAt(const EngineSite& site, COORD* pCoord)
+{
     convertUnlessInForm(site, pCoord, polarFormMask, COORD_HOURANGLE | COORD_POLAR);
     return pCoord->a;
 }
@@ -396,7 +433,8 @@ RADIANS engineSite::coordHaAt(const EngineSite& site, COORD* pCoord) {
 // Returns:  right ascension, radians.
 // Changes:  converts *pCoord in place to the right-ascension frame with polar angles
 //           unless it is already so.
-extern "C" TOLVAR_API RADIANS coordRa(COORD* pCoord) {
+extern "C" TOLVAR_API RADIANS coordRa(COORD* pCoord)
+{
     convertUnlessInForm(configuredSite, pCoord, polarFormMask, COORD_RIGHTA | COORD_POLAR);
     return pCoord->a;
 }
@@ -407,12 +445,14 @@ extern "C" TOLVAR_API RADIANS coordRa(COORD* pCoord) {
 // Returns:  declination, radians.
 // Changes:  an equatorial record keeps its frame and gains its polar angles if it
 //           lacked them; a horizon record is converted to the hour-angle frame.
-extern "C" TOLVAR_API RADIANS coordDec(COORD* pCoord) {
+extern "C" TOLVAR_API RADIANS coordDec(COORD* pCoord)
+{
     return engineSite::coordDecAt(configuredSite, pCoord);
 }
 
 // coordDecAt -- coordDec at a site (engineSite.h).
-RADIANS engineSite::coordDecAt(const EngineSite& site, COORD* pCoord) {
+RADIANS engineSite::coordDecAt(const EngineSite& site, COORD* pCoord)
+{
     if (frameOf(pCoord->flag) != COORD_AZ_ALT) {
         if (!(pCoord->flag & COORD_POLAR)) {
             coordConvAt(site, pCoord, -COORD_POLAR);
@@ -429,12 +469,14 @@ RADIANS engineSite::coordDecAt(const EngineSite& site, COORD* pCoord) {
 // Returns:  azimuth, radians from north through east.
 // Changes:  converts *pCoord in place to the horizon frame with polar angles unless
 //           it is already so.
-extern "C" TOLVAR_API RADIANS coordAz(COORD* pCoord) {
+extern "C" TOLVAR_API RADIANS coordAz(COORD* pCoord)
+{
     return engineSite::coordAzAt(configuredSite, pCoord);
 }
 
 // coordAzAt -- coordAz at a site (engineSite.h).
-RADIANS engineSite::coordAzAt(const EngineSite& site, COORD* pCoord) {
+RADIANS engineSite::coordAzAt(const EngineSite& site, COORD* pCoord)
+{
     convertUnlessInForm(site, pCoord, polarFormMask, COORD_AZ_ALT | COORD_POLAR);
     return pCoord->a;
 }
@@ -445,12 +487,14 @@ RADIANS engineSite::coordAzAt(const EngineSite& site, COORD* pCoord) {
 // Returns:  altitude above the horizon, radians.
 // Changes:  converts *pCoord in place to the horizon frame with polar angles unless
 //           it is already so.
-extern "C" TOLVAR_API RADIANS coordAlt(COORD* pCoord) {
+extern "C" TOLVAR_API RADIANS coordAlt(COORD* pCoord)
+{
     return engineSite::coordAltAt(configuredSite, pCoord);
 }
 
 // coordAltAt -- coordAlt at a site (engineSite.h).
-RADIANS engineSite::coordAltAt(const EngineSite& site, COORD* pCoord) {
+RADIANS engineSite::coordAltAt(const EngineSite& site, COORD* pCoord)
+{
     convertUnlessInForm(site, pCoord, polarFormMask, COORD_AZ_ALT | COORD_POLAR);
     return pCoord->b;
 }
@@ -460,7 +504,10 @@ RADIANS engineSite::coordAltAt(const EngineSite& site, COORD* pCoord) {
 // Given:    pCoord  valid record; the site must be configured.
 // Returns:  piOverTwo - altitude, radians.
 // Changes:  as coordAlt.
-extern "C" TOLVAR_API RADIANS coordZenDist(COORD* pCoord) { return piOverTwo - coordAlt(pCoord); }
+extern "C" TOLVAR_API RADIANS coordZenDist(COORD* pCoord)
+{
+    return piOverTwo - coordAlt(pCoord);
+}
 
 // ---------------------------------------------------------------------------------
 // Conversion
@@ -477,13 +524,15 @@ extern "C" TOLVAR_API RADIANS coordZenDist(COORD* pCoord) { return piOverTwo - c
 //           in the order unit vector, cartesian, polar. stime never changes, and
 //           COORD_CARTESIAN and COORD_NORMALIZED are never cleared. Horizon steps use
 //           the site latitude of coordSysInit.
-extern "C" TOLVAR_API COORD* coordConv(COORD* pCoord, int type) {
+extern "C" TOLVAR_API COORD* coordConv(COORD* pCoord, int type)
+{
     return engineSite::coordConvAt(configuredSite, pCoord, type);
 }
 
 // coordConvAt -- coordConv at a site (engineSite.h): its horizon steps read the site's
 // latitude.
-COORD* engineSite::coordConvAt(const EngineSite& site, COORD* pCoord, int type) {
+COORD* engineSite::coordConvAt(const EngineSite& site, COORD* pCoord, int type)
+{
     if (pCoord == nullptr) {
         return nullptr;
     }
@@ -517,11 +566,13 @@ COORD* engineSite::coordConvAt(const EngineSite& site, COORD* pCoord, int type) 
 // specification follows the C library's own declaration of sincos: glibc's says it
 // throws nothing, musl's says nothing.
 #if defined(__GLIBC__)
-extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) noexcept {
+extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) noexcept
+{
     sincosf64(angle, sinangle, cosangle);
 }
 #else
-extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) {
+extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle)
+{
     *sinangle = sin(angle);
     *cosangle = cos(angle);
 }
@@ -534,14 +585,18 @@ namespace {
 
 // The equality tolerance: one part in 1296000000 of a turn, a thousandth of a second
 // of arc; it serves for sidereal times, angles and vector components alike.
-RADIANS equalityTolerance() { return twoPi * 7.71604938271605e-10; }
+RADIANS equalityTolerance()
+{
+    return twoPi * 7.71604938271605e-10;
+}
 
 // Folds an angle by whole turns into the closed window [high - twoPi, high]: one turn
 // off while above high, then one turn on while below high - twoPi, so both ends stay
 // as they are. An angle foldingLoopTurns or more out first loses its whole turns in one
 // exact step (a whole number of turns then gives +0), so the loops never run long; one
 // that is not finite is left as it is.
-RADIANS foldIntoClosedTurn(RADIANS angle, RADIANS high) {
+RADIANS foldIntoClosedTurn(RADIANS angle, RADIANS high)
+{
     if (angle - angle != 0) {
         return angle;
     }
@@ -558,7 +613,8 @@ RADIANS foldIntoClosedTurn(RADIANS angle, RADIANS high) {
 }
 
 // Gives each operand its polar pair in place, frame kept, when it lacks one.
-void bringToPolar(COORD* pOne, COORD* pTwo) {
+void bringToPolar(COORD* pOne, COORD* pTwo)
+{
     if (!(pOne->flag & COORD_POLAR)) {
         coordConv(pOne, -COORD_POLAR);
     }
@@ -568,7 +624,8 @@ void bringToPolar(COORD* pOne, COORD* pTwo) {
 }
 
 // Gives each operand its vector in place, frame kept, when it lacks one.
-void bringToCartesian(COORD* pOne, COORD* pTwo) {
+void bringToCartesian(COORD* pOne, COORD* pTwo)
+{
     if (!(pOne->flag & COORD_CARTESIAN)) {
         coordConv(pOne, -COORD_CARTESIAN);
     }
@@ -579,7 +636,8 @@ void bringToCartesian(COORD* pOne, COORD* pTwo) {
 
 // Writes a polar result: every input is read before the result, which may be either
 // operand, is written. The result takes the first operand's frame and time.
-void storePolarResult(const COORD* pFirst, RADIANS a, RADIANS b, COORD* pResult) {
+void storePolarResult(const COORD* pFirst, RADIANS a, RADIANS b, COORD* pResult)
+{
     int flag = pFirst->flag & ~staleAfterPolarChange;
     RADIANS stime = pFirst->stime;
     pResult->flag = flag;
@@ -590,7 +648,8 @@ void storePolarResult(const COORD* pFirst, RADIANS a, RADIANS b, COORD* pResult)
 
 // The cartesian counterpart of storePolarResult; a sum or difference of vectors is in
 // general not a unit vector.
-void storeCartesianResult(const COORD* pFirst, double x, double y, double z, COORD* pResult) {
+void storeCartesianResult(const COORD* pFirst, double x, double y, double z, COORD* pResult)
+{
     int flag = pFirst->flag & ~staleAfterVectorChange;
     RADIANS stime = pFirst->stime;
     pResult->flag = flag;
@@ -601,13 +660,17 @@ void storeCartesianResult(const COORD* pFirst, double x, double y, double z, COO
 }
 
 // True when two numbers differ by more than the equality tolerance.
-bool differ(double one, double two) { return fabs(one - two) > equalityTolerance(); }
+bool differ(double one, double two)
+{
+    return fabs(one - two) > equalityTolerance();
+}
 
 // Name of a record's frame and forms for coordDump, e.g. "RIGHTA|POLAR|CARTESIAN".
-void describeFlag(int flag, char* text, size_t size) {
-    const char* frame = (flag & rightAscensionBit)       ? "RIGHTA"
-                        : (flag & COORD_HOURANGLE)       ? "HOURANGLE"
-                                                          : "AZ_ALT";
+void describeFlag(int flag, char* text, size_t size)
+{
+    const char* frame = (flag & rightAscensionBit) ? "RIGHTA"
+                        : (flag & COORD_HOURANGLE) ? "HOURANGLE"
+                                                   : "AZ_ALT";
     snprintf(text, size, "%s%s%s%s", frame, (flag & COORD_POLAR) ? "|POLAR" : "",
              (flag & COORD_CARTESIAN) ? "|CARTESIAN" : "",
              (flag & COORD_NORMALIZED) ? "|NORMALIZED" : "");
@@ -615,7 +678,8 @@ void describeFlag(int flag, char* text, size_t size) {
 
 // Formats one number of the dump; a not-a-number, which only a damaged record can
 // hold, is shown as "invalid" in the same width rather than as nan.
-const char* dumpNumber(char* text, size_t size, int width, double value) {
+const char* dumpNumber(char* text, size_t size, int width, double value)
+{
     if (value != value) {
         snprintf(text, size, "%*s", width, "invalid");
     } else {
@@ -634,7 +698,8 @@ const char* dumpNumber(char* text, size_t size, int width, double value) {
 // Changes:  an operand lacking its polar pair gains it in place (frame kept).
 //           *pDiff: first operand's flag without the cartesian bits, its stime,
 //           a = a1 - a2 and b = b1 - b2, not folded; x, y, z not written.
-extern "C" TOLVAR_API STATUS coordDiffPolar(COORD* pCoord1, COORD* pCoord2, COORD* pDiff) {
+extern "C" TOLVAR_API STATUS coordDiffPolar(COORD* pCoord1, COORD* pCoord2, COORD* pDiff)
+{
     bringToPolar(pCoord1, pCoord2);
     storePolarResult(pCoord1, pCoord1->a - pCoord2->a, pCoord1->b - pCoord2->b, pDiff);
     return 0;
@@ -648,7 +713,8 @@ extern "C" TOLVAR_API STATUS coordDiffPolar(COORD* pCoord1, COORD* pCoord2, COOR
 // Changes:  an operand lacking its vector gains it in place (frame kept).
 //           *pDiff: first operand's flag without COORD_POLAR and COORD_NORMALIZED,
 //           its stime, x, y, z = the componentwise difference; a, b not written.
-extern "C" TOLVAR_API STATUS coordDiffCart(COORD* pCoord1, COORD* pCoord2, COORD* pDiff) {
+extern "C" TOLVAR_API STATUS coordDiffCart(COORD* pCoord1, COORD* pCoord2, COORD* pDiff)
+{
     bringToCartesian(pCoord1, pCoord2);
     storeCartesianResult(pCoord1, pCoord1->x - pCoord2->x, pCoord1->y - pCoord2->y,
                          pCoord1->z - pCoord2->z, pDiff);
@@ -660,7 +726,8 @@ extern "C" TOLVAR_API STATUS coordDiffCart(COORD* pCoord1, COORD* pCoord2, COORD
 // Given:    pCoord1, pCoord2  valid records; pSum  result record, may be either.
 // Returns:  0.
 // Changes:  as coordDiffPolar, with a = a1 + a2 and b = b1 + b2, not folded.
-extern "C" TOLVAR_API STATUS coordAddPolar(COORD* pCoord1, COORD* pCoord2, COORD* pSum) {
+extern "C" TOLVAR_API STATUS coordAddPolar(COORD* pCoord1, COORD* pCoord2, COORD* pSum)
+{
     bringToPolar(pCoord1, pCoord2);
     storePolarResult(pCoord1, pCoord1->a + pCoord2->a, pCoord1->b + pCoord2->b, pSum);
     return 0;
@@ -672,7 +739,8 @@ extern "C" TOLVAR_API STATUS coordAddPolar(COORD* pCoord1, COORD* pCoord2, COORD
 //           may be either.
 // Returns:  0.
 // Changes:  as coordDiffCart, with the componentwise sum.
-extern "C" TOLVAR_API STATUS coordAddCart(COORD* pCoord1, COORD* pCoord2, COORD* pSum) {
+extern "C" TOLVAR_API STATUS coordAddCart(COORD* pCoord1, COORD* pCoord2, COORD* pSum)
+{
     bringToCartesian(pCoord1, pCoord2);
     storeCartesianResult(pCoord1, pCoord1->x + pCoord2->x, pCoord1->y + pCoord2->y,
                          pCoord1->z + pCoord2->z, pSum);
@@ -685,7 +753,8 @@ extern "C" TOLVAR_API STATUS coordAddCart(COORD* pCoord1, COORD* pCoord2, COORD*
 // Returns:  0.
 // Changes:  as coordAddPolar when pTwo has its polar pair (an angular offset), else
 //           as coordAddCart.
-extern "C" TOLVAR_API STATUS coordAdd(COORD* pOne, COORD* pTwo, COORD* pResult) {
+extern "C" TOLVAR_API STATUS coordAdd(COORD* pOne, COORD* pTwo, COORD* pResult)
+{
     if (pTwo->flag & COORD_POLAR) {
         return coordAddPolar(pOne, pTwo, pResult);
     }
@@ -699,7 +768,9 @@ extern "C" TOLVAR_API STATUS coordAdd(COORD* pOne, COORD* pTwo, COORD* pResult) 
 // Changes:  *pResult := copy of the operand, then a and b scaled (cartesian bits
 //           cleared) when it has its polar pair, else x, y, z scaled (COORD_NORMALIZED
 //           cleared) when it has a vector, else left a plain copy.
-extern "C" TOLVAR_API STATUS coordMultScalar(COORD* pMultiplicand, double multiplier, COORD* pResult) {
+extern "C" TOLVAR_API STATUS coordMultScalar(COORD* pMultiplicand, double multiplier,
+                                             COORD* pResult)
+{
     coordCopy(pMultiplicand, pResult);
     if (pResult->flag & COORD_POLAR) {
         pResult->a = pResult->a * multiplier;
@@ -720,7 +791,8 @@ extern "C" TOLVAR_API STATUS coordMultScalar(COORD* pMultiplicand, double multip
 //           pResult  result record.
 // Returns:  0.
 // Changes:  as coordMultScalar with 1 / divisor.
-extern "C" TOLVAR_API STATUS coordDivideScalar(COORD* pQuotient, double divisor, COORD* pResult) {
+extern "C" TOLVAR_API STATUS coordDivideScalar(COORD* pQuotient, double divisor, COORD* pResult)
+{
     return coordMultScalar(pQuotient, 1 / divisor, pResult);
 }
 
@@ -732,7 +804,8 @@ extern "C" TOLVAR_API STATUS coordDivideScalar(COORD* pQuotient, double divisor,
 //           it) or else in the vector (if it has one); angles compared unfolded.
 //           0 otherwise, and for a null pointer.
 // Changes:  nothing; the second record is converted on a copy.
-extern "C" TOLVAR_API BOOL coordIsEqual(COORD* pOne, COORD* pTwo) {
+extern "C" TOLVAR_API BOOL coordIsEqual(COORD* pOne, COORD* pTwo)
+{
     if (pOne == nullptr || pTwo == nullptr) {
         return 0;
     }
@@ -761,7 +834,8 @@ extern "C" TOLVAR_API BOOL coordIsEqual(COORD* pOne, COORD* pTwo) {
 //           hours; the polar pair when valid (a in hours in the equatorial frames, in
 //           degrees in the horizon frame; b in degrees); the vector when valid,
 //           followed by an empty line.
-extern "C" TOLVAR_API void coordDump(COORD* pCoord) {
+extern "C" TOLVAR_API void coordDump(COORD* pCoord)
+{
     char frameText[48];
     char one[40], two[40], three[40];
     int flag = pCoord->flag;
@@ -769,8 +843,8 @@ extern "C" TOLVAR_API void coordDump(COORD* pCoord) {
     printf("flag=0x%x (%s), stime=%s\n", static_cast<unsigned>(flag), frameText,
            dumpNumber(one, sizeof one, 0, radiansToHours(pCoord->stime)));
     if (flag & COORD_POLAR) {
-        double a = frameOf(flag) != COORD_AZ_ALT ? radiansToHours(pCoord->a)
-                                                 : radiansToDegrees(pCoord->a);
+        double a =
+            frameOf(flag) != COORD_AZ_ALT ? radiansToHours(pCoord->a) : radiansToDegrees(pCoord->a);
         printf("polar    (%s,%s)\n", dumpNumber(one, sizeof one, 10, a),
                dumpNumber(two, sizeof two, 10, radiansToDegrees(pCoord->b)));
     }
@@ -787,7 +861,8 @@ extern "C" TOLVAR_API void coordDump(COORD* pCoord) {
 // Returns:  x1*x2 + y1*y2 + z1*z2, at whatever length the vectors have.
 // Changes:  an operand lacking its vector gains it in place (a polar-only record its
 //           unit vector).
-extern "C" TOLVAR_API double coordDotProduct(COORD* pOne, COORD* pTwo) {
+extern "C" TOLVAR_API double coordDotProduct(COORD* pOne, COORD* pTwo)
+{
     bringToCartesian(pOne, pTwo);
     return pOne->x * pTwo->x + pOne->y * pTwo->y + pOne->z * pTwo->z;
 }
@@ -799,7 +874,8 @@ extern "C" TOLVAR_API double coordDotProduct(COORD* pOne, COORD* pTwo) {
 //           dot product of the unit vectors past +-1 the sine is taken as 0, so
 //           identical directions give 0 and opposite ones pi.
 // Changes:  nothing; works on copies.
-extern "C" TOLVAR_API RADIANS coordSeparation(COORD* pOne, COORD* pTwo) {
+extern "C" TOLVAR_API RADIANS coordSeparation(COORD* pOne, COORD* pTwo)
+{
     COORD temp1 = *pOne;
     COORD temp2 = *pTwo;
     if (!(temp1.flag & COORD_NORMALIZED)) {
@@ -824,8 +900,8 @@ namespace {
 // The Earth's radius in scale heights of the homogeneous spherical atmosphere model,
 // r = 552.5, so that the airmass is sqrt((r s)^2 + 2r + 1) - r s for s = sin(altitude).
 const double shellRadius = 552.5;
-const double shellTerm = 1106;        // 2r + 1
-const double shellInverseTerm = 1105; // 2r, in the inverse s = (2r + 1 - X^2) / (2r X)
+const double shellTerm = 1106;         // 2r + 1
+const double shellInverseTerm = 1105;  // 2r, in the inverse s = (2r + 1 - X^2) / (2r X)
 
 // Airmass range reported by coordAirmass: 1 at the zenith, held at 99.9 low down.
 const double leastAirmass = 1;
@@ -840,7 +916,8 @@ const float nadirAirmass = 1106;
 // An airmass in single precision, the precision the prediction works in. Values
 // beyond the single-precision range become infinite, as rounding would make them,
 // without an out-of-range conversion.
-float singlePrecision(double airmass) {
+float singlePrecision(double airmass)
+{
     if (airmass > FLT_MAX) {
         return INFINITY;
     }
@@ -851,14 +928,16 @@ float singlePrecision(double airmass) {
 }
 
 // Airmass of a line of sight whose altitude has sine s.
-double airmassOfSineAltitude(double s) {
+double airmassOfSineAltitude(double s)
+{
     double rs = shellRadius * s;
     return sqrt(rs * rs + shellTerm) - rs;
 }
 
 // Angle whose sine is s, by the arc tangent, for |s| <= 1; a radicand pushed below
 // zero by rounding at |s| = 1 is taken as 0.
-RADIANS arcSine(double s) {
+RADIANS arcSine(double s)
+{
     double cosineSquared = 1 - s * s;
     if (cosineSquared < 0) {
         cosineSquared = 0;
@@ -867,13 +946,17 @@ RADIANS arcSine(double s) {
 }
 
 // Angle in [0, pi] whose cosine is c, by the arc tangent, for |c| <= 1.
-RADIANS arcCosine(double c) { return atan2(sqrt(1 - c * c), c); }
+RADIANS arcCosine(double c)
+{
+    return atan2(sqrt(1 - c * c), c);
+}
 
 // coordMass2Alt -- the altitude at which the model atmosphere has a given airmass: the
 // exact inverse of coordAirmass's formula, in single precision as the airmass is.
 // Returns piOverTwo for an airmass of 1 or less, and a not-a-number for an airmass
 // above 1106 (past the nadir) or not a number, which no altitude has.
-RADIANS coordMass2Alt(double airmass) {
+RADIANS coordMass2Alt(double airmass)
+{
     float x = singlePrecision(airmass);
     if (x <= 1) {
         return piOverTwo;
@@ -891,7 +974,8 @@ RADIANS coordMass2Alt(double airmass) {
 // and leaves *pHa alone when no hour angle reaches that altitude, at a celestial pole
 // (declination exactly +-90 degrees, where the hour angle has no meaning), or when the
 // site is not configured.
-STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
+STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa)
+{
     if (dec == piOverTwo || dec == -piOverTwo) {
         return -1;
     }
@@ -920,12 +1004,14 @@ STATUS coordDecAltSolve(RADIANS dec, RADIANS alt, RADIANS* pHa) {
 // Changes:  nothing; works on a copy.
 // References: Schoenberg 1929, Handbuch der Astrophysik II/1, Theoretische Photometrie
 //             (the air mass of a homogeneous spherical atmosphere).
-extern "C" TOLVAR_API double coordAirmass(COORD* pCoord) {
+extern "C" TOLVAR_API double coordAirmass(COORD* pCoord)
+{
     return engineSite::coordAirmassAt(configuredSite, pCoord);
 }
 
 // coordAirmassAt -- coordAirmass at a site (engineSite.h).
-double engineSite::coordAirmassAt(const EngineSite& site, COORD* pCoord) {
+double engineSite::coordAirmassAt(const EngineSite& site, COORD* pCoord)
+{
     COORD tmp = *pCoord;
     convertUnlessInForm(site, &tmp, unitFormMask, COORD_AZ_ALT | COORD_NORMALIZED);
     // Any flag word converts to the horizon frame with a unit vector (the last frame
@@ -952,7 +1038,8 @@ double engineSite::coordAirmassAt(const EngineSite& site, COORD* pCoord) {
 //           or the airmass exceeds 1106 or is not a number).
 // Changes:  on success *pCoord: same declination and stime, hour angle in [0, pi],
 //           expressed in the record's own frame and forms. On failure nothing.
-extern "C" TOLVAR_API STATUS coordMassPredict(COORD* pCoord, double airmass) {
+extern "C" TOLVAR_API STATUS coordMassPredict(COORD* pCoord, double airmass)
+{
     float wantedAirmass = singlePrecision(airmass);
     COORD tmp = *pCoord;
     convertUnlessInForm(configuredSite, &tmp, polarFormMask, COORD_HOURANGLE | COORD_POLAR);
@@ -985,7 +1072,8 @@ extern "C" TOLVAR_API STATUS coordMassPredict(COORD* pCoord, double airmass) {
 //           (altitude -90 degrees) every great circle leads to the zenith, and the one
 //           through the pole is taken, giving 0.
 // Changes:  nothing; works on a copy.
-extern "C" TOLVAR_API RADIANS coordZenAngle(COORD* pCoord) {
+extern "C" TOLVAR_API RADIANS coordZenAngle(COORD* pCoord)
+{
     COORD tmp;
     coordCopy(pCoord, &tmp);
     RADIANS dec = coordDec(&tmp);
@@ -1037,7 +1125,8 @@ extern "C" TOLVAR_API RADIANS coordZenAngle(COORD* pCoord) {
 //           times the sidereal rate and folded into [0, 2 pi], and finally converted
 //           to the frame and forms pCoord holds then. The rate is read before the
 //           result is written, so it may be the result record too.
-extern "C" TOLVAR_API STATUS coordTimeAdv(COORD* pCoord, RADIANS time, COORD* pRate, COORD* pResult) {
+extern "C" TOLVAR_API STATUS coordTimeAdv(COORD* pCoord, RADIANS time, COORD* pRate, COORD* pResult)
+{
     COORD rate = *pRate;
     *pResult = *pCoord;
     coordConv(pResult, rate.flag);
@@ -1063,7 +1152,8 @@ namespace {
 
 // The single fold the offset routines give the first polar angle: one turn off above
 // 2 pi, then one turn on below -2 pi; values between -2 pi and 0 stay negative.
-RADIANS foldOnce(RADIANS a) {
+RADIANS foldOnce(RADIANS a)
+{
     if (a > twoPi) {
         a -= twoPi;
     }
@@ -1074,7 +1164,8 @@ RADIANS foldOnce(RADIANS a) {
 }
 
 // Gives a record its polar pair in place, frame kept, when it lacks one.
-void ensurePolar(COORD* pCoord) {
+void ensurePolar(COORD* pCoord)
+{
     if (!(pCoord->flag & COORD_POLAR)) {
         coordConv(pCoord, -COORD_POLAR);
     }
@@ -1083,7 +1174,8 @@ void ensurePolar(COORD* pCoord) {
 // The failure answer of coordUnCollim: the working difference becomes an hour-angle
 // polar record with both offsets 0 at the position's sidereal time, copied out when a
 // difference is wanted.
-void reportNoCentre(COORD* pPos, COORD* pWork, COORD* pDiff) {
+void reportNoCentre(COORD* pPos, COORD* pWork, COORD* pDiff)
+{
     coordSetHaDec(pWork, 0, 0, coordTime(pPos));
     if (pDiff != nullptr) {
         coordCopy(pWork, pDiff);
@@ -1108,7 +1200,8 @@ const double smallestProjectionCosine = DBL_MIN;
 // Changes:  *pCenter: gains its polar pair if it lacked one, then moves; a folded
 //           once (it may end negative), cartesian bits cleared. *pDiff (when given):
 //           the centre before minus after, as coordDiffPolar gives it.
-extern "C" TOLVAR_API STATUS coordCollim(COORD* pCenter, RADIANS eta, RADIANS chi, COORD* pDiff) {
+extern "C" TOLVAR_API STATUS coordCollim(COORD* pCenter, RADIANS eta, RADIANS chi, COORD* pDiff)
+{
     ensurePolar(pCenter);
     COORD diff = *pCenter;
     double sin_dc, cos_dc;
@@ -1141,7 +1234,8 @@ extern "C" TOLVAR_API STATUS coordCollim(COORD* pCenter, RADIANS eta, RADIANS ch
 //           offset (|xRads| beyond its polar distance, the centre beyond the pole, or
 //           no change in a giving the offset): *pPos keeps its place and *pDiff is an
 //           hour-angle polar record of zeros at pPos's stime.
-extern "C" TOLVAR_API STATUS coordUnCollim(COORD* pPos, RADIANS xRads, RADIANS yRads, COORD* pDiff) {
+extern "C" TOLVAR_API STATUS coordUnCollim(COORD* pPos, RADIANS xRads, RADIANS yRads, COORD* pDiff)
+{
     ensurePolar(pPos);
     COORD diff = *pPos;
     diff.flag &= ~staleAfterPolarChange;
@@ -1195,7 +1289,8 @@ extern "C" TOLVAR_API STATUS coordUnCollim(COORD* pPos, RADIANS xRads, RADIANS y
 //           same formula gives the place of the star's antipode; a star exactly 90
 //           degrees away, whose place is at infinity, is put at a huge but finite
 //           distance (about 1e307) in its own direction.
-extern "C" TOLVAR_API STATUS coordXYDiff(COORD* pCenter, COORD* pStar, RADIANS* pEta, RADIANS* pChi) {
+extern "C" TOLVAR_API STATUS coordXYDiff(COORD* pCenter, COORD* pStar, RADIANS* pEta, RADIANS* pChi)
+{
     ensurePolar(pCenter);
     ensurePolar(pStar);
     double sin_dc, cos_dc, sin_d, cos_d, sin_adiff, cos_adiff;

@@ -36,25 +36,25 @@ TOLVAR_EXTERN_C_BEGIN
  * ties the hour-angle and horizon frames to right ascension.
  */
 typedef struct {
-    int flag;       /* valid representations and frame, see below */
-    RADIANS stime;  /* local sidereal time the direction applies at */
-    RADIANS a;      /* azimuth, hour angle or right ascension */
-    RADIANS b;      /* altitude or declination */
-    double x;       /* cartesian components in the record's frame */
+    int flag;      /* valid representations and frame, see below */
+    RADIANS stime; /* local sidereal time the direction applies at */
+    RADIANS a;     /* azimuth, hour angle or right ascension */
+    RADIANS b;     /* altitude or declination */
+    double x;      /* cartesian components in the record's frame */
     double y;
     double z;
 } COORD;
 
 /* Representation bits of the flag word */
-#define COORD_POLAR       0x01  /* a and b are valid */
-#define COORD_CARTESIAN   0x02  /* x, y, z are valid */
-#define COORD_NORMALIZED  0x04  /* x, y, z form a unit vector (with COORD_CARTESIAN) */
+#define COORD_POLAR      0x01 /* a and b are valid */
+#define COORD_CARTESIAN  0x02 /* x, y, z are valid */
+#define COORD_NORMALIZED 0x04 /* x, y, z form a unit vector (with COORD_CARTESIAN) */
 
 /* Frame field of the flag word and its values */
-#define COORD_FRAME_MASK  0x18
-#define COORD_AZ_ALT      0x00
-#define COORD_HOURANGLE   0x08
-#define COORD_RIGHTA      0x18
+#define COORD_FRAME_MASK 0x18
+#define COORD_AZ_ALT     0x00
+#define COORD_HOURANGLE  0x08
+#define COORD_RIGHTA     0x18
 
 /* coordLongLat -- the observatory: longitude (positive west) in a, latitude in b,
  * radians, hour-angle frame with polar angles, stime 0. Flag 9 and zeros until the
@@ -93,13 +93,13 @@ TOLVAR_API RADIANS coordSysLong(void);
  * Returns:  a zero-filled record with flag 9 (hour-angle frame, polar), or NULL when
  *           memory is exhausted. The caller owns it; release it with coordFree.
  */
-TOLVAR_API COORD *coordNew(void);
+TOLVAR_API COORD* coordNew(void);
 
 /* coordFree -- release a record from coordNew.
  *
  * Given:    pCoord  a record from coordNew, or NULL (nothing happens).
  */
-TOLVAR_API void coordFree(COORD *pCoord);
+TOLVAR_API void coordFree(COORD* pCoord);
 
 /* coordSetTime -- attach a sidereal time to a record.
  *
@@ -109,7 +109,7 @@ TOLVAR_API void coordFree(COORD *pCoord);
  * Notes:    on a right-ascension record this moves the hour angle and horizon place
  *           later conversions give; on the other frames it moves the right ascension.
  */
-TOLVAR_API STATUS coordSetTime(COORD *pCoord, RADIANS stime);
+TOLVAR_API STATUS coordSetTime(COORD* pCoord, RADIANS stime);
 
 /* coordSetHaDec -- store an hour-angle position.
  *
@@ -120,7 +120,7 @@ TOLVAR_API STATUS coordSetTime(COORD *pCoord, RADIANS stime);
  *                   but no longer count.
  * Returns:  0, or -1 for a NULL pCoord (nothing written).
  */
-TOLVAR_API STATUS coordSetHaDec(COORD *pCoord, RADIANS ha, RADIANS dec, RADIANS stime);
+TOLVAR_API STATUS coordSetHaDec(COORD* pCoord, RADIANS ha, RADIANS dec, RADIANS stime);
 
 /* coordSetRaDec -- store a right-ascension position.
  *
@@ -129,7 +129,7 @@ TOLVAR_API STATUS coordSetHaDec(COORD *pCoord, RADIANS ha, RADIANS dec, RADIANS 
  * Returned: pCoord   flag 25 (COORD_RIGHTA | COORD_POLAR), a, b, stime.
  * Returns:  0, or -1 for a NULL pCoord (nothing written).
  */
-TOLVAR_API STATUS coordSetRaDec(COORD *pCoord, RADIANS ra, RADIANS dec, RADIANS stime);
+TOLVAR_API STATUS coordSetRaDec(COORD* pCoord, RADIANS ra, RADIANS dec, RADIANS stime);
 
 /* coordSetAzAlt -- store a horizon position.
  *
@@ -139,7 +139,7 @@ TOLVAR_API STATUS coordSetRaDec(COORD *pCoord, RADIANS ra, RADIANS dec, RADIANS 
  * Returned: pCoord  flag 1 (COORD_AZ_ALT | COORD_POLAR), a, b, stime.
  * Returns:  0, or -1 for a NULL pCoord (nothing written).
  */
-TOLVAR_API STATUS coordSetAzAlt(COORD *pCoord, RADIANS az, RADIANS alt, RADIANS stime);
+TOLVAR_API STATUS coordSetAzAlt(COORD* pCoord, RADIANS az, RADIANS alt, RADIANS stime);
 
 /* coordCopy -- copy a record whole.
  *
@@ -147,14 +147,14 @@ TOLVAR_API STATUS coordSetAzAlt(COORD *pCoord, RADIANS az, RADIANS alt, RADIANS 
  * Returned: pTo    all seven fields of pFrom; it may be pFrom itself.
  * Returns:  0, or -1 when either pointer is NULL (nothing written).
  */
-TOLVAR_API STATUS coordCopy(COORD *pFrom, COORD *pTo);
+TOLVAR_API STATUS coordCopy(COORD* pFrom, COORD* pTo);
 
 /* coordTime -- the sidereal time attached to a record.
  *
  * Given:    pCoord  a valid record (not NULL).
  * Returns:  pCoord->stime, radians; nothing is converted.
  */
-TOLVAR_API RADIANS coordTime(COORD *pCoord);
+TOLVAR_API RADIANS coordTime(COORD* pCoord);
 
 /* The getters below take a valid record (not NULL) and convert it in place, through
  * coordConv, to the frame and polar form they read, unless it is so already; callers
@@ -166,14 +166,14 @@ TOLVAR_API RADIANS coordTime(COORD *pCoord);
  * Returns:  hour angle, radians, positive west.
  * Notes:    leaves pCoord in the hour-angle frame with polar angles.
  */
-TOLVAR_API RADIANS coordHa(COORD *pCoord);
+TOLVAR_API RADIANS coordHa(COORD* pCoord);
 
 /* coordRa -- right ascension of a record.
  *
  * Returns:  right ascension, radians.
  * Notes:    leaves pCoord in the right-ascension frame with polar angles.
  */
-TOLVAR_API RADIANS coordRa(COORD *pCoord);
+TOLVAR_API RADIANS coordRa(COORD* pCoord);
 
 /* coordDec -- declination of a record.
  *
@@ -181,28 +181,28 @@ TOLVAR_API RADIANS coordRa(COORD *pCoord);
  * Notes:    an equatorial record keeps its frame (gaining its polar angles if it lacked
  *           them); a horizon record is left in the hour-angle frame.
  */
-TOLVAR_API RADIANS coordDec(COORD *pCoord);
+TOLVAR_API RADIANS coordDec(COORD* pCoord);
 
 /* coordAz -- azimuth of a record.
  *
  * Returns:  azimuth, radians from north through east.
  * Notes:    leaves pCoord in the horizon frame with polar angles.
  */
-TOLVAR_API RADIANS coordAz(COORD *pCoord);
+TOLVAR_API RADIANS coordAz(COORD* pCoord);
 
 /* coordAlt -- altitude of a record.
  *
  * Returns:  altitude above the horizon, radians.
  * Notes:    leaves pCoord in the horizon frame with polar angles.
  */
-TOLVAR_API RADIANS coordAlt(COORD *pCoord);
+TOLVAR_API RADIANS coordAlt(COORD* pCoord);
 
 /* coordZenDist -- zenith distance of a record.
  *
  * Returns:  piOverTwo - altitude, radians.
  * Notes:    as coordAlt.
  */
-TOLVAR_API RADIANS coordZenDist(COORD *pCoord);
+TOLVAR_API RADIANS coordZenDist(COORD* pCoord);
 
 /* taskLock, taskUnlock -- the bracket around a record copy; they do nothing in this
  * library (kept for callers that name them). */
@@ -226,7 +226,7 @@ TOLVAR_API void taskUnlock(void);
  * Returns:  pCoord, or NULL for a NULL pCoord.
  * Notes:    the horizon steps read the site latitude (coordSysInit).
  */
-TOLVAR_API COORD *coordConv(COORD *pCoord, int type);
+TOLVAR_API COORD* coordConv(COORD* pCoord, int type);
 
 /* ---- Vector arithmetic, comparison and dump ----------------------------------- */
 
@@ -241,7 +241,7 @@ TOLVAR_API COORD *coordConv(COORD *pCoord, int type);
  *                  a = a1 - a2, b = b1 - b2, not folded; x, y, z not written.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordDiffPolar(COORD *pCoord1, COORD *pCoord2, COORD *pDiff);
+TOLVAR_API STATUS coordDiffPolar(COORD* pCoord1, COORD* pCoord2, COORD* pDiff);
 
 /* coordDiffCart -- vector difference of two records.
  *
@@ -250,21 +250,21 @@ TOLVAR_API STATUS coordDiffPolar(COORD *pCoord1, COORD *pCoord2, COORD *pDiff);
  *                  its stime, the componentwise difference; a, b not written.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordDiffCart(COORD *pCoord1, COORD *pCoord2, COORD *pDiff);
+TOLVAR_API STATUS coordDiffCart(COORD* pCoord1, COORD* pCoord2, COORD* pDiff);
 
 /* coordAddPolar -- polar sum of two records.
  *
  * Returned: pSum  as coordDiffPolar, with a = a1 + a2 and b = b1 + b2, not folded.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordAddPolar(COORD *pCoord1, COORD *pCoord2, COORD *pSum);
+TOLVAR_API STATUS coordAddPolar(COORD* pCoord1, COORD* pCoord2, COORD* pSum);
 
 /* coordAddCart -- vector sum of two records in the same frame.
  *
  * Returned: pSum  as coordDiffCart, with the componentwise sum.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordAddCart(COORD *pCoord1, COORD *pCoord2, COORD *pSum);
+TOLVAR_API STATUS coordAddCart(COORD* pCoord1, COORD* pCoord2, COORD* pSum);
 
 /* coordAdd -- sum in the form the second operand suggests.
  *
@@ -272,7 +272,7 @@ TOLVAR_API STATUS coordAddCart(COORD *pCoord1, COORD *pCoord2, COORD *pSum);
  *                    offset), else as coordAddCart.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordAdd(COORD *pOne, COORD *pTwo, COORD *pResult);
+TOLVAR_API STATUS coordAdd(COORD* pOne, COORD* pTwo, COORD* pResult);
 
 /* coordMultScalar -- scale a record taken as an offset or a rate.
  *
@@ -283,7 +283,7 @@ TOLVAR_API STATUS coordAdd(COORD *pOne, COORD *pTwo, COORD *pResult);
  *                    copy.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordMultScalar(COORD *pMultiplicand, double multiplier, COORD *pResult);
+TOLVAR_API STATUS coordMultScalar(COORD* pMultiplicand, double multiplier, COORD* pResult);
 
 /* coordDivideScalar -- scale a record by the reciprocal of a divisor.
  *
@@ -291,7 +291,7 @@ TOLVAR_API STATUS coordMultScalar(COORD *pMultiplicand, double multiplier, COORD
  * Returned: pResult    as coordMultScalar with 1 / divisor.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordDivideScalar(COORD *pQuotient, double divisor, COORD *pResult);
+TOLVAR_API STATUS coordDivideScalar(COORD* pQuotient, double divisor, COORD* pResult);
 
 /* coordIsEqual -- equality of two records within a thousandth of a second of arc.
  *
@@ -301,7 +301,7 @@ TOLVAR_API STATUS coordDivideScalar(COORD *pQuotient, double divisor, COORD *pRe
  *           or else in the vector; 0 otherwise and for a NULL pointer.
  * Notes:    nothing changes; pTwo is converted on a copy.
  */
-TOLVAR_API BOOL coordIsEqual(COORD *pOne, COORD *pTwo);
+TOLVAR_API BOOL coordIsEqual(COORD* pOne, COORD* pTwo);
 
 /* coordDump -- print a record for diagnosis on standard output.
  *
@@ -310,7 +310,7 @@ TOLVAR_API BOOL coordIsEqual(COORD *pOne, COORD *pTwo);
  *           when valid (a in hours in the equatorial frames, degrees in the horizon
  *           frame; b in degrees); the vector when valid; then an empty line.
  */
-TOLVAR_API void coordDump(COORD *pCoord);
+TOLVAR_API void coordDump(COORD* pCoord);
 
 /* coordDotProduct -- dot product of two records' vectors.
  *
@@ -319,7 +319,7 @@ TOLVAR_API void coordDump(COORD *pCoord);
  * Notes:    an operand lacking its vector gains it in place (a polar-only record its
  *           unit vector).
  */
-TOLVAR_API double coordDotProduct(COORD *pOne, COORD *pTwo);
+TOLVAR_API double coordDotProduct(COORD* pOne, COORD* pTwo);
 
 /* coordSeparation -- the angle between two directions.
  *
@@ -327,7 +327,7 @@ TOLVAR_API double coordDotProduct(COORD *pOne, COORD *pTwo);
  * Returns:  radians in [0, pi]: 0 for the same direction, pi for opposite ones.
  * Notes:    nothing changes; works on copies.
  */
-TOLVAR_API RADIANS coordSeparation(COORD *pOne, COORD *pTwo);
+TOLVAR_API RADIANS coordSeparation(COORD* pOne, COORD* pTwo);
 
 /* ---- Airmass, zenith angle and time advance ----------------------------------- */
 
@@ -339,7 +339,7 @@ TOLVAR_API RADIANS coordSeparation(COORD *pOne, COORD *pTwo);
  *           at 99.9 below about -4.6 degrees.
  * Notes:    nothing changes; works on a copy.
  */
-TOLVAR_API double coordAirmass(COORD *pCoord);
+TOLVAR_API double coordAirmass(COORD* pCoord);
 
 /* coordMassPredict -- move a direction along its declination circle to the hour angle
  * west of the meridian at which it reaches a given airmass.
@@ -353,7 +353,7 @@ TOLVAR_API double coordAirmass(COORD *pCoord);
  *           never climbs or sinks that far, it is a celestial pole, or the airmass is
  *           beyond 1106 or not a number).
  */
-TOLVAR_API STATUS coordMassPredict(COORD *pCoord, double airmass);
+TOLVAR_API STATUS coordMassPredict(COORD* pCoord, double airmass);
 
 /* coordZenAngle -- the parallactic angle: at the target, from the direction of the
  * celestial pole to that of the zenith, over the full circle.
@@ -365,7 +365,7 @@ TOLVAR_API STATUS coordMassPredict(COORD *pCoord, double airmass);
  *           north pole, 0 at the south pole; at the nadir: 0.
  * Notes:    nothing changes; works on a copy.
  */
-TOLVAR_API RADIANS coordZenAngle(COORD *pCoord);
+TOLVAR_API RADIANS coordZenAngle(COORD* pCoord);
 
 /* coordTimeAdv -- advance a direction over an interval at given rates.
  *
@@ -379,7 +379,7 @@ TOLVAR_API RADIANS coordZenAngle(COORD *pCoord);
  *                    holds. May be pCoord or pRate.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordTimeAdv(COORD *pCoord, RADIANS time, COORD *pRate, COORD *pResult);
+TOLVAR_API STATUS coordTimeAdv(COORD* pCoord, RADIANS time, COORD* pRate, COORD* pResult);
 
 /* ---- Collimation (tangent-plane) offsets -------------------------------------- */
 
@@ -394,7 +394,7 @@ TOLVAR_API STATUS coordTimeAdv(COORD *pCoord, RADIANS time, COORD *pRate, COORD 
  *                     for none.
  * Returns:  0.
  */
-TOLVAR_API STATUS coordCollim(COORD *pCenter, RADIANS eta, RADIANS chi, COORD *pDiff);
+TOLVAR_API STATUS coordCollim(COORD* pCenter, RADIANS eta, RADIANS chi, COORD* pDiff);
 
 /* coordUnCollim -- move a position to the centre from which it lies at given standard
  * coordinates (the inverse of coordCollim while the change in a is at most 90 degrees).
@@ -409,7 +409,7 @@ TOLVAR_API STATUS coordCollim(COORD *pCenter, RADIANS eta, RADIANS chi, COORD *p
  *           for the offset, pPos keeps its place and pDiff is an hour-angle polar
  *           record of zeros at pPos's stime.
  */
-TOLVAR_API STATUS coordUnCollim(COORD *pPos, RADIANS xRads, RADIANS yRads, COORD *pDiff);
+TOLVAR_API STATUS coordUnCollim(COORD* pPos, RADIANS xRads, RADIANS yRads, COORD* pDiff);
 
 /* coordXYDiff -- standard coordinates of a star about a centre (forward gnomonic
  * projection).
@@ -423,7 +423,7 @@ TOLVAR_API STATUS coordUnCollim(COORD *pPos, RADIANS xRads, RADIANS yRads, COORD
  *           the place of the star's antipode; at exactly 90 degrees a huge finite
  *           distance (about 1e307) in the star's direction.
  */
-TOLVAR_API STATUS coordXYDiff(COORD *pCenter, COORD *pStar, RADIANS *pEta, RADIANS *pChi);
+TOLVAR_API STATUS coordXYDiff(COORD* pCenter, COORD* pStar, RADIANS* pEta, RADIANS* pChi);
 
 TOLVAR_EXTERN_C_END
 

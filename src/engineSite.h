@@ -22,7 +22,7 @@ struct EngineSite {
     RADIANS latitude;   // positive north; taken as geocentric, on a spherical Earth
     double sinLat;      // sin and cos of the latitude, as coordSysInit caches them
     double cosLat;
-    double radius;      // the observer's distance from the Earth's centre, Earth radii
+    double radius;  // the observer's distance from the Earth's centre, Earth radii
 };
 
 // The unit of the observer's distance: the Earth's equatorial radius, metres (WGS84).

@@ -54,11 +54,26 @@ constexpr uint64_t exactSingleDigits = 1 << 24;
 constexpr int exactSinglePower = 10;
 const float singlePowersOfTen[exactSinglePower + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-const uint64_t powersOfTen[exactPowerLimit + 1] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-    10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-    1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000,
-    10000000000000000000u};
+const uint64_t powersOfTen[exactPowerLimit + 1] = {1,
+                                                   10,
+                                                   100,
+                                                   1000,
+                                                   10000,
+                                                   100000,
+                                                   1000000,
+                                                   10000000,
+                                                   100000000,
+                                                   1000000000,
+                                                   10000000000,
+                                                   100000000000,
+                                                   1000000000000,
+                                                   10000000000000,
+                                                   100000000000000,
+                                                   1000000000000000,
+                                                   10000000000000000,
+                                                   100000000000000000,
+                                                   1000000000000000000,
+                                                   10000000000000000000u};
 
 // The white space that a formatted float conversion skips before a number, in the C
 // locale whatever locale the host program has set.
@@ -327,13 +342,12 @@ const char* scanDecimalField(const char* text, float* value)
 
 // Fraction steps per whole unit for each precision of hmsprint: ten minutes, one
 // minute, ten seconds, one second, then decimals of a second.
-const double factorArray[10] = {1,      6,       60,       360,       3600,
-                                36000, 360000, 3600000, 36000000, 360000000};
+const double factorArray[10] = {1, 6, 60, 360, 3600, 36000, 360000, 3600000, 36000000, 360000000};
 
 constexpr int lowestDigits = 0;
 constexpr int highestDigits = 9;
-constexpr int defaultDigits = 4;       // what a negative precision asks for
-constexpr int longestText = 17;        // callers give 18-character buffers
+constexpr int defaultDigits = 4;                  // what a negative precision asks for
+constexpr int longestText = 17;                   // callers give 18-character buffers
 constexpr double wholeUnitsLimit = 2147483648.0;  // 2^31: whole parts beyond a 32-bit int
 
 // Work area for one composed text: prefix, ten whole digits and twelve places fit.

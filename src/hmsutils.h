@@ -31,7 +31,7 @@ TOLVAR_EXTERN_C_BEGIN
  *           A field beyond the single-precision range reads as an infinity. The
  *           caller's text is only read.
  */
-TOLVAR_API double hmsvalue(const char *string, DBLFUNCPTR errFunc);
+TOLVAR_API double hmsvalue(const char* string, DBLFUNCPTR errFunc);
 
 /* hmsprint -- write a value as sexagesimal text: whole units, then ndigits places
  * (tens of minutes, minutes, tens of seconds, seconds, tenths, hundredths, ...), with
@@ -51,7 +51,7 @@ TOLVAR_API double hmsvalue(const char *string, DBLFUNCPTR errFunc);
  *           (infinities included) gives the prefix or "-" and "*"; a value that is not
  *           a number gives the prefix and "?".
  */
-TOLVAR_API char *hmsprint(double value, char *userBuffer, int ndigits, int prefix);
+TOLVAR_API char* hmsprint(double value, char* userBuffer, int ndigits, int prefix);
 
 /* phms -- a count of 10^-decpt seconds as signed hours, minutes and seconds.
  *
@@ -64,7 +64,7 @@ TOLVAR_API char *hmsprint(double value, char *userBuffer, int ndigits, int prefi
  * Notes:    the text is in a static buffer of phms's that its next call overwrites;
  *           copy it to keep it.
  */
-TOLVAR_API char *phms(int arg, int decpt);
+TOLVAR_API char* phms(int arg, int decpt);
 
 /* phm -- a count of seconds as signed hours and minutes; the seconds are dropped.
  *
@@ -72,7 +72,7 @@ TOLVAR_API char *phms(int arg, int decpt);
  * Returns:  static text such as " 12:34" for 45296, "-00:00" for -59.
  * Notes:    the text is in a static buffer of phm's that its next call overwrites.
  */
-TOLVAR_API char *phm(int arg);
+TOLVAR_API char* phm(int arg);
 
 /* pdisplay -- print a message tagged with a screen row and column on standard output.
  *
@@ -82,7 +82,7 @@ TOLVAR_API char *phm(int arg);
  * Returns:  the number of characters written, negative on an output error.
  * Notes:    writes "row,col: msg" and a newline.
  */
-TOLVAR_API int pdisplay(const char *msg, int where);
+TOLVAR_API int pdisplay(const char* msg, int where);
 
 TOLVAR_EXTERN_C_END
 

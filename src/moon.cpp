@@ -87,7 +87,8 @@ const double elongationAtEpoch = 38.948447;
 
 // True when every parallax term has the argument of the longitude term in its place,
 // so that one sincos gives the longitude term's sine and the parallax term's cosine.
-constexpr bool parallaxSharesLongitudeArguments() {
+constexpr bool parallaxSharesLongitudeArguments()
+{
     for (std::size_t i = 0; i < parallaxTermCount; ++i) {
         if (parallaxTerms[i].phase != longitudeTerms[i].phase ||
             parallaxTerms[i].rate != longitudeTerms[i].rate) {
@@ -99,14 +100,16 @@ constexpr bool parallaxSharesLongitudeArguments() {
 static_assert(parallaxSharesLongitudeArguments());
 
 // argument -- a term's argument at time t, in radians.
-double argument(const PeriodicTerm& term, double t) {
+double argument(const PeriodicTerm& term, double t)
+{
     return degreesToRadians(term.phase + term.rate * t);
 }
 
 // termWaves -- wave (sin or cos) of each term's argument at time t.
 template <std::size_t count>
 void termWaves(const PeriodicTerm (&terms)[count], double t, double (*wave)(double),
-               double (&waves)[count]) {
+               double (&waves)[count])
+{
     for (std::size_t i = 0; i < count; ++i) {
         waves[i] = wave(argument(terms[i], t));
     }
@@ -115,7 +118,8 @@ void termWaves(const PeriodicTerm (&terms)[count], double t, double (*wave)(doub
 // addTerms -- sum plus each term's amplitude times its wave (waves[i] for terms[i]), in
 // the order the terms are listed.
 template <std::size_t count>
-double addTerms(double sum, const PeriodicTerm (&terms)[count], const double (&waves)[count]) {
+double addTerms(double sum, const PeriodicTerm (&terms)[count], const double (&waves)[count])
+{
     for (std::size_t i = 0; i < count; ++i) {
         sum = sum + degreesToRadians(terms[i].amplitude) * waves[i];
     }
@@ -123,20 +127,23 @@ double addTerms(double sum, const PeriodicTerm (&terms)[count], const double (&w
 }
 
 // longitudeSum -- the longitude series from the sines of its terms' arguments, folded.
-RADIANS longitudeSum(double t, const double (&sines)[longitudeTermCount]) {
+RADIANS longitudeSum(double t, const double (&sines)[longitudeTermCount])
+{
     double sum = longitudeAtEpochTurns * twoPi + degreesToRadians(longitudeRate * t);
     return radNormalize(addTerms(sum, longitudeTerms, sines), twoPi);
 }
 
 // parallaxSum -- the parallax series from the cosines of its terms' arguments, folded.
-RADIANS parallaxSum(const double (&cosines)[parallaxTermCount]) {
+RADIANS parallaxSum(const double (&cosines)[parallaxTermCount])
+{
     return radNormalize(addTerms(parallaxAtEpochTurns * twoPi, parallaxTerms, cosines), twoPi);
 }
 
 // longitudeAndParallax -- both series at once: the parallax terms' arguments are those
 // of the first longitude terms, and sincos gives the same sine and cosine as sin and
 // cos apart, so the results are those of moonLong and moonParallax bit for bit.
-void longitudeAndParallax(MJD mjd, RADIANS* pLongitude, RADIANS* pParallax) {
+void longitudeAndParallax(MJD mjd, RADIANS* pLongitude, RADIANS* pParallax)
+{
     const double t = mjd2TropCent(mjd);
     double sines[longitudeTermCount];
     double cosines[parallaxTermCount];
@@ -152,14 +159,15 @@ void longitudeAndParallax(MJD mjd, RADIANS* pLongitude, RADIANS* pParallax) {
     *pParallax = parallaxSum(cosines);
 }
 
-} // namespace
+}  // namespace
 
 // mjd2TropCent -- Julian centuries since J2000.0.
 //
 // Given:    mjd  modified Julian date, days.
 // Returns:  T = (mjd - 51544.5) / 36525: 0 at J2000.0, 1 at MJD 88069.5.
 // Changes:  nothing.
-extern "C" TOLVAR_API double mjd2TropCent(MJD mjd) {
+extern "C" TOLVAR_API double mjd2TropCent(MJD mjd)
+{
     return (mjd - j2000Mjd) / daysPerJulianCentury;
 }
 
@@ -170,7 +178,8 @@ extern "C" TOLVAR_API double mjd2TropCent(MJD mjd) {
 //           Dates tens of millions of years away, where the sum passes 1e12 radians,
 //           fold to 0; a NaN date, or one near the end of the double range, gives NaN.
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS moonLong(MJD mjd) {
+extern "C" TOLVAR_API RADIANS moonLong(MJD mjd)
+{
     double t = mjd2TropCent(mjd);
     double sines[longitudeTermCount];
     termWaves(longitudeTerms, t, sin, sines);
@@ -185,7 +194,8 @@ extern "C" TOLVAR_API RADIANS moonLong(MJD mjd) {
 //           The series never leaves +-5.86 degrees. A NaN date, or one near the end
 //           of the double range, gives NaN.
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS moonLat(MJD mjd) {
+extern "C" TOLVAR_API RADIANS moonLat(MJD mjd)
+{
     double t = mjd2TropCent(mjd);
     double sines[std::size(latitudeTerms)];
     termWaves(latitudeTerms, t, sin, sines);
@@ -199,7 +209,8 @@ extern "C" TOLVAR_API RADIANS moonLat(MJD mjd) {
 //           1.02 degrees) for any date. A NaN date, or one near the end of the double
 //           range, gives NaN.
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS moonParallax(MJD mjd) {
+extern "C" TOLVAR_API RADIANS moonParallax(MJD mjd)
+{
     double t = mjd2TropCent(mjd);
     double cosines[parallaxTermCount];
     termWaves(parallaxTerms, t, cos, cosines);
@@ -211,7 +222,8 @@ extern "C" TOLVAR_API RADIANS moonParallax(MJD mjd) {
 // Given:    parallax  horizontal parallax, radians.
 // Returns:  0.2725 x parallax, radians: the Moon's radius over the Earth's.
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS moonSemiDia(RADIANS parallax) {
+extern "C" TOLVAR_API RADIANS moonSemiDia(RADIANS parallax)
+{
     return moonRadiusEarthRadii * parallax;
 }
 
@@ -222,7 +234,8 @@ extern "C" TOLVAR_API RADIANS moonSemiDia(RADIANS parallax) {
 // Returns:  1 / sin(parallax), Earth radii; about 63.1 at J2000.0. A zero parallax
 //           gives an infinite distance.
 // Changes:  nothing.
-extern "C" TOLVAR_API double moonDist(RADIANS parallax) {
+extern "C" TOLVAR_API double moonDist(RADIANS parallax)
+{
     return 1.0 / sin(parallax);
 }
 
@@ -236,7 +249,8 @@ extern "C" TOLVAR_API double moonDist(RADIANS parallax) {
 //           stime as given, a = right ascension in [0, 2 pi), b = declination, and
 //           x, y, z the geocentric vector in Earth radii, of length
 //           moonDist(moonParallax(mjd)).
-extern "C" TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD* pCoord) {
+extern "C" TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD* pCoord)
+{
     if (pCoord == nullptr) {
         return ERROR;
     }
@@ -283,7 +297,8 @@ extern "C" TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD* pCoord)
 //           in [0, 2 pi) and declination, x, y, z the vector from the observer to the
 //           Moon in Earth radii: the geocentric vector minus
 //           (cos lat cos stime, cos lat sin stime, sin lat).
-extern "C" TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD* pCoord) {
+extern "C" TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD* pCoord)
+{
     return engineSite::moonTopoCoordAt(engineSite::globalSite(), mjd, stime, pCoord);
 }
 
@@ -291,7 +306,8 @@ namespace {
 
 // The observer's record: right ascension stime, declination the site's latitude, as a
 // vector of site.radius Earth radii (a unit vector, untouched, at radius 1).
-COORD observerRecord(const engineSite::EngineSite& site, RADIANS stime) {
+COORD observerRecord(const engineSite::EngineSite& site, RADIANS stime)
+{
     COORD obsPos = {};
     coordSetRaDec(&obsPos, stime, site.latitude, stime);
     const int cartesianForm = COORD_RIGHTA | COORD_CARTESIAN;
@@ -317,8 +333,8 @@ COORD observerRecord(const engineSite::EngineSite& site, RADIANS stime) {
 // Returns:  0; -1 for a null pCoord, which is left alone.
 // Changes:  *pCoord as moonTopoCoord leaves it, the observer being site.radius Earth
 //           radii out under the zenith; at radius 1 the arithmetic is moonTopoCoord's.
-STATUS engineSite::moonTopoCoordAt(const EngineSite& site, MJD mjd, RADIANS stime,
-                                   COORD* pCoord) {
+STATUS engineSite::moonTopoCoordAt(const EngineSite& site, MJD mjd, RADIANS stime, COORD* pCoord)
+{
     if (pCoord == nullptr) {
         return ERROR;
     }
@@ -345,7 +361,8 @@ STATUS engineSite::moonTopoCoordAt(const EngineSite& site, MJD mjd, RADIANS stim
 // Given:    site, stime  as for moonTopoCoordAt.
 // Returned: observer  x, y, z, Earth radii, right-ascension frame of date.
 // Changes:  nothing else.
-void engineSite::moonObserverAt(const EngineSite& site, RADIANS stime, double observer[3]) {
+void engineSite::moonObserverAt(const EngineSite& site, RADIANS stime, double observer[3])
+{
     const COORD obsPos = observerRecord(site, stime);
     observer[0] = obsPos.x;
     observer[1] = obsPos.y;
@@ -361,7 +378,8 @@ void engineSite::moonObserverAt(const EngineSite& site, RADIANS stime, double ob
 //           MJD 47891. Dates so remote that the elongation exceeds 1e12 radians give 0;
 //           a NaN date gives NaN.
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS moonPhase(MJD mjd) {
+extern "C" TOLVAR_API RADIANS moonPhase(MJD mjd)
+{
     double days = mjd - elongationEpochMjd;
     double elongation = degreesToRadians(elongationRate * days + elongationAtEpoch);
     return radNormalize(pi - elongation, pi);

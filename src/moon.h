@@ -74,7 +74,7 @@ TOLVAR_API double moonDist(RADIANS parallax);
  *                   x, y, z the geocentric vector in Earth radii.
  * Returns:  0, or -1 for a NULL pCoord (nothing written).
  */
-TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD *pCoord);
+TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD* pCoord);
 
 /* moonTopoCoord -- the Moon's place seen from the configured site.
  *
@@ -92,7 +92,7 @@ TOLVAR_API STATUS moonGeoCoord(MJD mjd, RADIANS stime, COORD *pCoord);
  *           with the observer 1 + h / 6378137 Earth radii from the centre, and the same
  *           arithmetic, to the bit, for h = 0 (the default site's elevation).
  */
-TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD *pCoord);
+TOLVAR_API STATUS moonTopoCoord(double mjd, RADIANS stime, COORD* pCoord);
 
 /* moonPhase -- the Moon's signed phase angle, from its mean elongation.
  *

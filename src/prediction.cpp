@@ -46,15 +46,15 @@ namespace {
 
 // --- The fixed numbers of the prediction -------------------------------------------
 
-const double extinction = 0.132;           // V magnitudes per airmass
-const double darkSkyZenith = 54.0079;      // nanolamberts: 22.0 V mag per square arcsec
-const double darkSkyMagnitude = 22.0;      // the same zenith sky, V mag per square arcsec
+const double extinction = 0.132;       // V magnitudes per airmass
+const double darkSkyZenith = 54.0079;  // nanolamberts: 22.0 V mag per square arcsec
+const double darkSkyMagnitude = 22.0;  // the same zenith sky, V mag per square arcsec
 // Surface brightness B in nanolamberts against V magnitudes per square arc second,
 // B = 34.08 exp(20.7233 - 0.92104 V), the relation the sky model rests on; 24.2520107 is
 // 20.7233 + ln 34.08.
 const double magnitudeZeroPoint = 24.2520107;
 const double magnitudeScale = 0.92104;
-const double moonCountsAbove = -6;     // degrees: a lower Moon adds no light
+const double moonCountsAbove = -6;  // degrees: a lower Moon adds no light
 const double degreesPerHalfTurn = 180;
 const double degreesToZenith = 90;
 
@@ -107,8 +107,7 @@ void configureSite()
 // Changes:  *pTarget is brought back to right ascension, given the step's sidereal
 //           time and left converted (hour-angle or horizon frame); a caller that wants
 //           the command's bits passes the same record from step to step.
-void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
-                 PredictionStep* pStep)
+void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead, PredictionStep* pStep)
 {
     computeStepAt(engineSite::globalSite(), commandSky(), pTarget, now, lookAhead, pStep);
 }
@@ -279,17 +278,16 @@ double foldHours(double hours)
 //           moonlight, finite even for a target at the Moon's own place.
 // Changes:  with the Moon up, both records are left as unit vectors in the hour-angle
 //           frame.
-double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
-                      double zenDist)
+double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev, double zenDist)
 {
-    return moonlightLevelAt(engineSite::globalSite(), commandSky(), pTarget, pMoon, alpha,
-                            moonElev, zenDist);
+    return moonlightLevelAt(engineSite::globalSite(), commandSky(), pTarget, pMoon, alpha, moonElev,
+                            zenDist);
 }
 
 // moonlightLevelAt -- moonlightLevel with the records turned at a site and the site's
 // extinction.
-double moonlightLevelAt(const EngineSite& site, const SkyModel& sky, COORD* pTarget,
-                        COORD* pMoon, double alpha, double moonElev, double zenDist)
+double moonlightLevelAt(const EngineSite& site, const SkyModel& sky, COORD* pTarget, COORD* pMoon,
+                        double alpha, double moonElev, double zenDist)
 {
     if (!(moonElev > moonCountsAbove))
         return 0;

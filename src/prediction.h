@@ -45,17 +45,15 @@ SkyModel commandSky();
 // and 22.0 give the command's two numbers to the bit.
 SkyModel skyModelOf(double extinction, double darkSkyMagnitude);
 
-double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
-                      double zenDist);
+double moonlightLevel(COORD* pTarget, COORD* pMoon, double alpha, double moonElev, double zenDist);
 double skyMagnitude(double skyLevel, double moonLevel);
 double darkSkyLevel(double zenDist);
 double moonlightAtSeparation(double alpha, double rho, double moonElev, double zenDist);
 const char* airmassMark(double value);
 
 // The same for a site's sky and, where records are turned, a site given as a value.
-double moonlightLevelAt(const engineSite::EngineSite& site, const SkyModel& sky,
-                        COORD* pTarget, COORD* pMoon, double alpha, double moonElev,
-                        double zenDist);
+double moonlightLevelAt(const engineSite::EngineSite& site, const SkyModel& sky, COORD* pTarget,
+                        COORD* pMoon, double alpha, double moonElev, double zenDist);
 double darkSkyLevelAt(const SkyModel& sky, double zenDist);
 double moonlightAtSeparationAt(const SkyModel& sky, double alpha, double rho, double moonElev,
                                double zenDist);
@@ -70,8 +68,7 @@ double separationDegrees(const double one[3], const double two[3]);
 // The same for records turned at a site given as a value (a horizon record's hour angle
 // depends on the site's latitude).
 double separationDegreesAt(const engineSite::EngineSite& site, COORD* pOne, COORD* pTwo);
-double separationDegreesAt(const engineSite::EngineSite& site, const COORD& one,
-                           const COORD& two);
+double separationDegreesAt(const engineSite::EngineSite& site, const COORD& one, const COORD& two);
 
 // One reading of the clock as a step of the command takes it: UT of day and the
 // site's local sidereal time, radians, and the modified Julian date.
@@ -120,8 +117,7 @@ struct PredictionStep {
 };
 
 // One step at the site of coordSysInit with the command's sky (the command's line).
-void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead,
-                 PredictionStep* pStep);
+void computeStep(COORD* pTarget, const ClockReading& now, double lookAhead, PredictionStep* pStep);
 // One step at a site given as a value with its sky: the same arithmetic, so that for the
 // fixed site and the command's sky the step's bits are computeStep's. The clock reading
 // is the site's (clockReadingAt with its sidereal offset).

@@ -28,14 +28,16 @@ const double smallAngle = 10;
 using angleUnits::foldingLoopTurns;
 
 // True when an angle is refused: beyond +-largestAngle (a not-a-number is not refused).
-bool isRefused(RADIANS angle) {
+bool isRefused(RADIANS angle)
+{
     return angle > largestAngle || angle < -largestAngle;
 }
 
 // Removes the whole turns of an angle, counted toward zero; the count is 64 bits wide
 // so that every accepted angle (up to 1.6e11 turns) is reduced, not only those below
 // 2^31 turns. Leaves the angle within one turn of zero, sign kept.
-RADIANS shedWholeTurns(RADIANS val) {
+RADIANS shedWholeTurns(RADIANS val)
+{
     int64_t revolutions = static_cast<int64_t>(val / twoPi);
     return val - static_cast<double>(revolutions) * twoPi;
 }
@@ -43,7 +45,8 @@ RADIANS shedWholeTurns(RADIANS val) {
 // Moves val up by whole turns until it is no longer below the window's lower end
 // limit - twoPi. A distant window is approached first by one multiplication, stopping
 // a turn short, so the loop runs only a few steps whatever the distance.
-RADIANS raiseIntoWindow(RADIANS val, RADIANS limit) {
+RADIANS raiseIntoWindow(RADIANS val, RADIANS limit)
+{
     RADIANS lowerEnd = limit - twoPi;
     RADIANS gap = lowerEnd - val;
     if (gap > foldingLoopTurns * twoPi) {
@@ -65,7 +68,8 @@ RADIANS raiseIntoWindow(RADIANS val, RADIANS limit) {
 // Moves val down by whole turns until it is below limit, again with one multiplication
 // first for a distant window. Each step rounds monotonically, so the result never falls
 // below limit - twoPi.
-RADIANS lowerIntoWindow(RADIANS val, RADIANS limit) {
+RADIANS lowerIntoWindow(RADIANS val, RADIANS limit)
+{
     RADIANS excess = val - limit;
     if (excess > foldingLoopTurns * twoPi) {
         int64_t turns = static_cast<int64_t>(excess / twoPi) - 1;
@@ -82,7 +86,8 @@ RADIANS lowerIntoWindow(RADIANS val, RADIANS limit) {
 // roundings of the differences remain, a few units in the last place of limit. A
 // window that holds no double (limit - twoPi rounds to limit, or limit is infinite)
 // gives not-a-number.
-RADIANS foldIntoDistantWindow(RADIANS val, RADIANS limit) {
+RADIANS foldIntoDistantWindow(RADIANS val, RADIANS limit)
+{
     RADIANS lowerEnd = limit - twoPi;
     if (!(lowerEnd < limit)) {
         return NAN;
@@ -113,7 +118,8 @@ RADIANS foldIntoDistantWindow(RADIANS val, RADIANS limit) {
 //           a number gives val with its whole turns removed (values of 10 or less in
 //           magnitude unchanged).
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS radNormalize(RADIANS val, RADIANS limit) {
+extern "C" TOLVAR_API RADIANS radNormalize(RADIANS val, RADIANS limit)
+{
     if (isRefused(val)) {
         return 0;
     }
@@ -139,6 +145,7 @@ extern "C" TOLVAR_API RADIANS radNormalize(RADIANS val, RADIANS limit) {
 // Returns:  one - two folded into [-pi, pi); half a turn either way gives -pi.
 //           A difference beyond +-1e12 gives 0 (see radNormalize).
 // Changes:  nothing.
-extern "C" TOLVAR_API RADIANS radianDiff(RADIANS one, RADIANS two) {
+extern "C" TOLVAR_API RADIANS radianDiff(RADIANS one, RADIANS two)
+{
     return radNormalize(one - two, pi);
 }

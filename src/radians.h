@@ -21,10 +21,10 @@ TOLVAR_EXTERN_C_BEGIN
 /* RADIANS -- an angle in radians, double precision. */
 typedef double RADIANS;
 
-extern TOLVAR_API const RADIANS twoPi;            /* one full turn: 6.283185307179586 */
-extern TOLVAR_API const RADIANS pi;               /* half a turn: 3.141592653589793 */
-extern TOLVAR_API const RADIANS piOverTwo;        /* a quarter turn: 1.5707963267948966 */
-extern TOLVAR_API const double meanSiderealRate;  /* sidereal time per unit of UT:
+extern TOLVAR_API const RADIANS twoPi;           /* one full turn: 6.283185307179586 */
+extern TOLVAR_API const RADIANS pi;              /* half a turn: 3.141592653589793 */
+extern TOLVAR_API const RADIANS piOverTwo;       /* a quarter turn: 1.5707963267948966 */
+extern TOLVAR_API const double meanSiderealRate; /* sidereal time per unit of UT:
                                                      1.00273790935 */
 
 /* radNormalize -- fold an angle into the one-turn window that ends at limit.
@@ -61,7 +61,7 @@ TOLVAR_API RADIANS radianDiff(RADIANS one, RADIANS two);
  * Notes:    both pointers must be valid; there is no failure case.
  */
 #if !defined(__cplusplus) && !defined(_GNU_SOURCE)
-void sincos(double angle, double *sinangle, double *cosangle);
+void sincos(double angle, double* sinangle, double* cosangle);
 #endif
 
 TOLVAR_EXTERN_C_END

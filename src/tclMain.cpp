@@ -37,20 +37,20 @@
 // them null instead of failing the load, and the hidden default of this library does
 // not bind them at link time.
 extern "C" {
-__attribute__((weak, visibility("default"))) void
-tclFindExecutableDirect(const char* argv0) __asm__("Tcl_FindExecutable");
-__attribute__((weak, visibility("default"))) Tcl_Interp*
-tclCreateInterpDirect(void) __asm__("Tcl_CreateInterp");
+__attribute__((weak, visibility("default"))) void tclFindExecutableDirect(
+    const char* argv0) __asm__("Tcl_FindExecutable");
+__attribute__((weak, visibility("default"))) Tcl_Interp* tclCreateInterpDirect(void) __asm__(
+    "Tcl_CreateInterp");
 }
 
 namespace {
 
 using tolvarInternal::tclVersionNeeded;
 
-Tcl_Interp* interp = nullptr; // the shell's interpreter, created by Tcl_Main
-Tcl_DString command;          // lines of the command being collected, each with "\n"
-Tcl_DString line;             // the line just read, without its end-of-line
-int tty = 0;                  // nonzero when standard input is a terminal
+Tcl_Interp* interp = nullptr;  // the shell's interpreter, created by Tcl_Main
+Tcl_DString command;           // lines of the command being collected, each with "\n"
+Tcl_DString line;              // the line just read, without its end-of-line
+int tty = 0;                   // nonzero when standard input is a terminal
 
 // The word that may stand before a script file name; any leading part of it two or
 // more characters long is taken for it.
@@ -132,16 +132,18 @@ Tcl_Interp* createFirstInterp(const char* argv0)
 {
     const TclEntryPoints tcl = findTcl();
     if (tcl.findExecutable == nullptr || tcl.createInterp == nullptr) {
-        fputs("Tcl_Main: there is no Tcl library in this process; "
-              "link the program with libtcl8.6\n",
-              stderr);
+        fputs(
+            "Tcl_Main: there is no Tcl library in this process; "
+            "link the program with libtcl8.6\n",
+            stderr);
         exit(1);
     }
     tcl.findExecutable(argv0);
     Tcl_Interp* created = tcl.createInterp();
     if (created == nullptr || !tolvarInternal::initTclStubs(created)) {
-        fprintf(stderr, "Tcl_Main: the Tcl library in this process cannot serve a "
-                        "library built for Tcl %s\n",
+        fprintf(stderr,
+                "Tcl_Main: the Tcl library in this process cannot serve a "
+                "library built for Tcl %s\n",
                 tclVersionNeeded);
         exit(1);
     }
@@ -403,7 +405,7 @@ void StdinProc(ClientData clientData, int)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Tcl_Main -- a complete main program for an executable that embeds Tcl: publish the
 // command line, initialise the application, run a script file or read commands from

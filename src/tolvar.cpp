@@ -209,8 +209,8 @@ size_t formatLine()
 int runCommand(Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 6) {
-        Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0],
-                         " start end step ra dec\"", static_cast<char*>(NULL));
+        Tcl_AppendResult(interp, "wrong # args: should be \"", argv[0], " start end step ra dec\"",
+                         static_cast<char*>(NULL));
         return TCL_ERROR;
     }
     double values[5];
@@ -288,8 +288,7 @@ bool checkArguments(Tcl_Interp* interp, const char* const texts[5], double value
 // Returns:  true when the loop will end within maxLines lines; otherwise false, with a
 //           message quoting start, end and step in interp's result.
 // Changes:  interp's result on failure only.
-bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, double end,
-               double step)
+bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, double end, double step)
 {
     long count;
     switch (countLines(start, end, step, &count)) {
@@ -367,8 +366,7 @@ void predictionTarget(double raHours, double decDegrees)
 {
     pthread_mutex_lock(&commandMutex);
     configureSite();
-    coordSetRaDec(&appPos, hoursToRadians(raHours), degreesToRadians(decDegrees),
-                  getSTrads());
+    coordSetRaDec(&appPos, hoursToRadians(raHours), degreesToRadians(decDegrees), getSTrads());
     pthread_mutex_unlock(&commandMutex);
 }
 

@@ -25,14 +25,14 @@ TOLVAR_EXTERN_C_BEGIN
  *           ::tolvar::test1 and, through tolvarAppInit, the command tolvar and the
  *           planning commands. Repeats all of it for every interpreter that loads it.
  */
-TOLVAR_API int Tolvar_Init(Tcl_Interp *interp);
+TOLVAR_API int Tolvar_Init(Tcl_Interp* interp);
 
 /* tolvarGetVersion -- the package's version text.
  *
  * Returns:  "2.1": a constant text owned by the library, not to be changed or freed;
  *           the same at every call, from any thread. Needs no interpreter.
  */
-TOLVAR_API const char *tolvarGetVersion(void);
+TOLVAR_API const char* tolvarGetVersion(void);
 
 /* _eprintf -- an entry point older link lines still name.
  *
@@ -49,7 +49,7 @@ TOLVAR_API int _eprintf(void);
  * Given:    interp  an interpreter; it may be the first one the library sees.
  * Returns:  TCL_OK; TCL_ERROR only when interp's Tcl is older than 8.6.
  */
-TOLVAR_API int tolvarAppInit(Tcl_Interp *interp);
+TOLVAR_API int tolvarAppInit(Tcl_Interp* interp);
 
 /* tolvar -- the command procedure of "tolvar start end step ra dec" (see tolvar(n)).
  *
@@ -64,7 +64,7 @@ TOLVAR_API int tolvarAppInit(Tcl_Interp *interp);
  *           name of its own with Tcl_CreateCommand, without loading the package. Calls
  *           from several threads take turns.
  */
-TOLVAR_API int tolvar(ClientData clientData, Tcl_Interp *interp, int argc, const char *argv[]);
+TOLVAR_API int tolvar(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 /* ---- The event-driven shell main ----------------------------------------------- */
 
@@ -92,7 +92,7 @@ TOLVAR_API int tolvar(ClientData clientData, Tcl_Interp *interp, int argc, const
  *           the process with status 1 and a message when there is none. One shell per
  *           process.
  */
-TOLVAR_API void Tcl_Main(int argc, char **argv, Tcl_AppInitProc *appInitProc);
+TOLVAR_API void Tcl_Main(int argc, char** argv, Tcl_AppInitProc* appInitProc);
 
 TOLVAR_EXTERN_C_END
 

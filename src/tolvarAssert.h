@@ -27,9 +27,8 @@ namespace tolvarAssertInternal {
 
 }  // namespace tolvarAssertInternal
 
-#define TOLVAR_ASSERT(cond)                                                              \
-    ((cond) ? static_cast<void>(0)                                                       \
-            : tolvarAssertInternal::failed(__FILE__, __LINE__, #cond))
+#define TOLVAR_ASSERT(cond) \
+    ((cond) ? static_cast<void>(0) : tolvarAssertInternal::failed(__FILE__, __LINE__, #cond))
 
 #else
 

@@ -17,7 +17,7 @@ const char namespaceScript[] =
     " \tnamespace eval ::tolvar:: { \t\tnamespace export help setup test1 \t} ";
 
 // The planning commands of ::tolvar, exported after the namespace's first declaration.
-const char* const planningCommands[] = {"night", "events", "table",      "sun",
+const char* const planningCommands[] = {"night", "events",     "table",  "sun",
                                         "chart", "observable", "season", "site"};
 
 // doTest1 -- write the two diagnostic lines of tolvar::test1.

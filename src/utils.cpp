@@ -93,7 +93,7 @@ constexpr double siderealGainPerDay = 0.0657098242;  // hours gained per day at 
 constexpr double siderealAtEpoch = -0.8469942;       // site LMST at epoch 0 h UT, less 24 h
 constexpr double siderealPerSolarHour = 1.00273791;
 constexpr double secondsPerHour = timeUnits::secondsPerHour;
-constexpr double countsPerHour = 360000.0;           // hundredths of a second
+constexpr double countsPerHour = 360000.0;  // hundredths of a second
 constexpr long long countsPerDay = 8640000;
 constexpr long long countsPerHalfDay = 4320000;
 
@@ -222,7 +222,8 @@ RADIANS stRadsAt(long long secs)
 // Changes:  nothing.
 int ha2raAt(long long secs, int arg)
 {
-    return static_cast<int>(foldIntoDay(static_cast<long long>(stimeAt(secs)) - static_cast<long long>(arg)));
+    return static_cast<int>(
+        foldIntoDay(static_cast<long long>(stimeAt(secs)) - static_cast<long long>(arg)));
 }
 
 // ra2haAt -- hour angle of a right ascension at a clock reading.
@@ -256,8 +257,8 @@ extern "C" TOLVAR_API char* phms(int arg, int decpt)
 {
     decpt = clampDecpt(decpt);
     thms(arg, decpt);
-    snprintf(phmsBuffer, sizeof phmsBuffer, "%c%02d:%02d:%02d", signOfSplit(), ahms[1],
-             ahms[2], ahms[3]);
+    snprintf(phmsBuffer, sizeof phmsBuffer, "%c%02d:%02d:%02d", signOfSplit(), ahms[1], ahms[2],
+             ahms[3]);
     if (decpt > 0) {
         snprintf(phmsFraction, sizeof phmsFraction, ".%0*d", decpt, ahms[4]);
         strncat(phmsBuffer, phmsFraction, sizeof phmsBuffer - strlen(phmsBuffer) - 1);

@@ -11,10 +11,10 @@
 
 /* The whole number held by an environment variable; fails the process when the text
  * is not one. A variable that is not set counts as fallback. */
-static long long wholeNumber(const char *name, long long fallback, int required)
+static long long wholeNumber(const char* name, long long fallback, int required)
 {
-    const char *text = getenv(name);
-    char *end = NULL;
+    const char* text = getenv(name);
+    char* end = NULL;
     long long value;
     if (text == NULL || *text == '\0') {
         if (required) {
@@ -31,7 +31,7 @@ static long long wholeNumber(const char *name, long long fallback, int required)
     return value;
 }
 
-time_t time(time_t *tloc)
+time_t time(time_t* tloc)
 {
     long long secs = wholeNumber("TOLVAR_TEST_TIME", 0, 1);
     long long tick = wholeNumber("TOLVAR_TEST_TICK", 0, 0);

@@ -42,7 +42,7 @@ int initShell(Tcl_Interp* interp)
     return code;
 }
 
-} // namespace
+}  // namespace
 
 // main -- run the shell; it never returns.
 //

@@ -43,15 +43,15 @@ const long long secondsPerHour = timeUnits::secondsPerHour;
 
 // --- What the chart shows ----------------------------------------------------------
 
-const double marginSeconds = 1800;     // drawn before sunset and after sunrise
-const double sampleStep = 300;         // seconds between the points of every curve
+const double marginSeconds = 1800;  // drawn before sunset and after sunrise
+const double sampleStep = 300;      // seconds between the points of every curve
 const double highestAltitude = 90;
 const double lowestAirmass = 1;
-const double highestAirmass = 3;       // the bottom of the airmass axis
-const double limitAirmass = 2;         // the line
+const double highestAirmass = 3;                         // the bottom of the airmass axis
+const double limitAirmass = 2;                           // the line
 const double markAirmass = tolvarInternal::markAirmass;  // the table's "yes": the shade
-const double skyBrightest = 14;        // V mag/arcsec^2 at the top of the sky panel
-const double skyFaintest = 22.5;       // and at its bottom
+const double skyBrightest = 14;   // V mag/arcsec^2 at the top of the sky panel
+const double skyFaintest = 22.5;  // and at its bottom
 const double airmassTicks[] = {1.0, 1.2, 1.5, 2, 3};
 const char* const airmassTickLabels[] = {"1.0", "1.2", "1.5", "2", "3"};
 const double altitudeTicksOnAirmass[] = {90, 60, 45, 30, 20};
@@ -81,9 +81,9 @@ const Band bands[] = {
 const double darkBandBelow = NIGHT_CIVIL_ALTITUDE;  // labels from nautical on are light
 
 const char* const background = "#ffffff";
-const char* const ink = "#222222";         // text and frames on the white background
-const char* const darkInk = "#1a1a1a";     // text on the light bands
-const char* const lightInk = "#eeeeee";    // text on the dark bands and the legend
+const char* const ink = "#222222";       // text and frames on the white background
+const char* const darkInk = "#1a1a1a";   // text on the light bands
+const char* const lightInk = "#eeeeee";  // text on the dark bands and the legend
 const char* const moonColour = "#d8d8d8";
 const char* const limitColour = "#dddddd";
 const char* const shadeColour = "#ffffff";
@@ -249,8 +249,8 @@ struct Frame {
     }
     double ySky(double magnitude) const
     {
-        return skyTop + (magnitude - skyBrightest) / (skyFaintest - skyBrightest) *
-                            (skyBottom - skyTop);
+        return skyTop +
+               (magnitude - skyBrightest) / (skyFaintest - skyBrightest) * (skyBottom - skyTop);
     }
 };
 
@@ -343,8 +343,8 @@ public:
         item.fill = fill;
         return item;
     }
-    Item& text(Layer layer, double x, double y, const std::string& text, double size,
-               Anchor anchor, const char* fill, const std::string& classes)
+    Item& text(Layer layer, double x, double y, const std::string& text, double size, Anchor anchor,
+               const char* fill, const std::string& classes)
     {
         Item& item = add(Shape::text, layer, classes);
         item.coords = {px(x), px(y)};
@@ -397,9 +397,9 @@ struct Sample {
 
 // One target through the night, at the samples of the plotted span.
 struct TargetTrack {
-    std::vector<Sample> altitude;   // value: altitude; y on the main panel
-    std::vector<Sample> sky;        // value: sky_total; y on the sky panel
-    double leastMoonSeparation;     // degrees, between sunset and sunrise
+    std::vector<Sample> altitude;  // value: altitude; y on the main panel
+    std::vector<Sample> sky;       // value: sky_total; y on the sky panel
+    double leastMoonSeparation;    // degrees, between sunset and sunrise
     TARGET_EVENTS events;
     double transitAirmass;
 };
@@ -412,9 +412,8 @@ struct Samples {
 
 // trackTarget -- a target's samples: steps of the prediction for a clock reading at the
 // window's start, so that every point is the table's row at that instant.
-void trackTarget(const Target& target, const TOLVAR_SITE& site, NightSky& sky,
-                 const NIGHT& night, const Frame& f, const Samples& samples,
-                 TargetTrack* pTrack)
+void trackTarget(const Target& target, const TOLVAR_SITE& site, NightSky& sky, const NIGHT& night,
+                 const Frame& f, const Samples& samples, TargetTrack* pTrack)
 {
     const long long start = sky.start();
     const PlanSite& where = sky.site();
@@ -455,8 +454,7 @@ void trackTarget(const Target& target, const TOLVAR_SITE& site, NightSky& sky,
 // lies in [low, high], broken where the curve leaves the panel (ending on the edge, at
 // the linearly interpolated crossing) and where the quantity does not exist.
 std::vector<std::vector<double>> clippedRuns(const std::vector<Sample>& samples, double low,
-                                             double high, double yLow, double yHigh,
-                                             const Frame& f)
+                                             double high, double yLow, double yHigh, const Frame& f)
 {
     std::vector<std::vector<double>> runs;
     std::vector<double> run;
@@ -535,12 +533,14 @@ void eventLabel(Builder& b, NightSky& sky, const Frame& f, double t, const std::
 
 void drawEventLabels(Builder& b, NightSky& sky, const NIGHT& night, const Frame& f)
 {
-    const std::string minus18 = "\xE2\x88\x92" "18\xC2\xB0 ";  // "−18° "
+    const std::string minus18 =
+        "\xE2\x88\x92"
+        "18\xC2\xB0 ";  // "−18° "
     eventLabel(b, sky, f, night.sunset, "sunset " + localClock(f, night.sunset), false);
-    eventLabel(b, sky, f, night.astronomicalDusk,
-               minus18 + localClock(f, night.astronomicalDusk), true);
-    eventLabel(b, sky, f, night.astronomicalDawn,
-               minus18 + localClock(f, night.astronomicalDawn), false);
+    eventLabel(b, sky, f, night.astronomicalDusk, minus18 + localClock(f, night.astronomicalDusk),
+               true);
+    eventLabel(b, sky, f, night.astronomicalDawn, minus18 + localClock(f, night.astronomicalDawn),
+               false);
     eventLabel(b, sky, f, night.sunrise, "sunrise " + localClock(f, night.sunrise), true);
 }
 
@@ -548,17 +548,17 @@ void drawLimits(Builder& b, NightSky& sky, const Frame& f)
 {
     const double limitY = f.yMain(eventsAltitudeOfAirmass(limitAirmass), limitAirmass);
     const double markY = f.yMain(eventsAltitudeOfAirmass(markAirmass), markAirmass);
-    Item& shade = b.rect(layerLimits, f.left, markY, f.right, f.mainBottom, shadeColour,
-                         "beyond-mark");
+    Item& shade =
+        b.rect(layerLimits, f.left, markY, f.right, f.mainBottom, shadeColour, "beyond-mark");
     shade.fillOpacity = shadeOpacity;
     shade.value = "2.15";
-    b.line(layerLimits, {f.left, limitY, f.right, limitY}, limitColour, 1, "airmass-limit")
-        .value = "2";
+    b.line(layerLimits, {f.left, limitY, f.right, limitY}, limitColour, 1, "airmass-limit").value =
+        "2";
     const char* colour = darkAt(sky, f.t1 - 300) ? lightInk : darkInk;
     b.text(layerLimits, f.right - 4, limitY - 3, "airmass 2", smallSize, Anchor::end, colour,
            "limit-label");
-    b.text(layerLimits, f.right - 4, markY + smallSize + 2, "airmass \xE2\x89\xA5 2.15",
-           smallSize, Anchor::end, colour, "limit-label");
+    b.text(layerLimits, f.right - 4, markY + smallSize + 2, "airmass \xE2\x89\xA5 2.15", smallSize,
+           Anchor::end, colour, "limit-label");
 }
 
 void drawMoon(Builder& b, NightSky& sky, const Frame& f, const std::vector<double>& times)
@@ -580,8 +580,8 @@ void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t ind
                 const std::string& token)
 {
     const char* colour = targetColours[index];
-    for (const std::vector<double>& run : clippedRuns(track.altitude, f.lowestAltitude,
-                                                      highestAltitude, f.mainBottom, f.mainTop, f))
+    for (const std::vector<double>& run :
+         clippedRuns(track.altitude, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f))
         b.line(layerTargets, run, colour, curveWidth, "curve " + token);
     for (const std::vector<double>& run :
          clippedRuns(track.sky, skyBrightest, skyFaintest, f.skyTop, f.skyBottom, f))
@@ -597,8 +597,8 @@ void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t ind
     marker.value = std::to_string(static_cast<long long>(floor(e.transit + 0.5)));
     const double above = cy - 8;
     const double labelY = above - smallSize < f.mainTop ? cy + 8 + smallSize : above;
-    b.text(layerTargets, cx, labelY, std::to_string(index + 1), smallSize, Anchor::middle,
-           colour, "transit-label " + token)
+    b.text(layerTargets, cx, labelY, std::to_string(index + 1), smallSize, Anchor::middle, colour,
+           "transit-label " + token)
         .bold = true;
 }
 
@@ -622,9 +622,9 @@ void yTick(Builder& b, const Frame& f, bool onTheRight, double y, const std::str
 
 void axisTitle(Builder& b, double x, double top, double bottom, const std::string& text)
 {
-    Item& item = b.text(layerAxes, x, (top + bottom) / 2,
-                        fitText(text, labelSize, false, bottom - top), labelSize, Anchor::middle,
-                        ink, "axis-title");
+    Item& item =
+        b.text(layerAxes, x, (top + bottom) / 2, fitText(text, labelSize, false, bottom - top),
+               labelSize, Anchor::middle, ink, "axis-title");
     item.upward = true;
 }
 
@@ -679,8 +679,8 @@ void drawTimeAxes(Builder& b, const Frame& f)
                    "label local");
     }
     const double middle = (f.left + f.right) / 2;
-    b.text(layerAxes, middle, f.skyBottom + tickLength + 2 * labelSize + 8,
-           "universal time (UT)", labelSize, Anchor::middle, ink, "axis-title");
+    b.text(layerAxes, middle, f.skyBottom + tickLength + 2 * labelSize + 8, "universal time (UT)",
+           labelSize, Anchor::middle, ink, "axis-title");
     // The local time's name, and each change of it within the chart: "local time (CEST,
     // CET from 01:00 UT)".
     std::string title = "local time (" + f.civil.at(f.t0).name;
@@ -722,7 +722,8 @@ void drawMainAxes(Builder& b, const Frame& f)
               "sky", std::to_string(magnitude));
     axisTitle(b, f.left - 34, f.skyTop, f.skyBottom, "sky (V mag/arcsec\xC2\xB2)");
 
-    for (const auto& panel : {std::pair{f.mainTop, f.mainBottom}, std::pair{f.skyTop, f.skyBottom}}) {
+    for (const auto& panel :
+         {std::pair{f.mainTop, f.mainBottom}, std::pair{f.skyTop, f.skyBottom}}) {
         Item& frame = b.rect(layerAxes, f.left, panel.first, f.right, panel.second, "", "frame");
         frame.stroke = ink;
         frame.strokeWidth = 1;
@@ -744,10 +745,10 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
         request.siteChosen && request.site.name[0] != '\0'
             ? cleanText(request.site.name, strlen(request.site.name)) + ", "
             : std::string();
-    const std::string title =
-        std::string("Night of ") + date + " at " + siteName + fixed(fabs(latDegrees), 4) + degree +
-        (latDegrees < 0 ? " S, " : " N, ") + fixed(fabs(westDegrees), 4) + degree +
-        (westDegrees < 0 ? " E" : " W");
+    const std::string title = std::string("Night of ") + date + " at " + siteName +
+                              fixed(fabs(latDegrees), 4) + degree +
+                              (latDegrees < 0 ? " S, " : " N, ") + fixed(fabs(westDegrees), 4) +
+                              degree + (westDegrees < 0 ? " E" : " W");
     std::string names;
     for (const Target& t : request.targets) {
         if (!names.empty())
@@ -786,8 +787,8 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
     double y = f.mainTop + 5 + step * 0.75;
     auto swatchLine = [&](const char* colour, double width, const std::vector<int>& dash,
                           const std::string& classes) {
-        b.line(layerLegend, {swatchLeft, y - 4, swatchRight, y - 4}, colour, width, classes)
-            .dash = dash;
+        b.line(layerLegend, {swatchLeft, y - 4, swatchRight, y - 4}, colour, width, classes).dash =
+            dash;
     };
     auto entry = [&](const std::string& text, const std::string& classes) {
         b.text(layerLegend, textLeft, y, fitText(text, labelSize, false, right - 6 - textLeft),
@@ -802,15 +803,14 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
     for (size_t i = 0; i < targets; ++i) {
         y += step;
         swatchLine(targetColours[i], curveWidth + 0.8, {}, "swatch");
-        const std::string separation =
-            isnan(tracks[i].leastMoonSeparation)
-                ? "\xE2\x80\x93"
-                : fixed(tracks[i].leastMoonSeparation, 0) + "\xC2\xB0";
+        const std::string separation = isnan(tracks[i].leastMoonSeparation)
+                                           ? "\xE2\x80\x93"
+                                           : fixed(tracks[i].leastMoonSeparation, 0) + "\xC2\xB0";
         const double separationWidth = 36;
         const std::string label = std::to_string(i + 1) + " " + request.targets[i].name;
         b.text(layerLegend, textLeft, y,
-               fitText(label, labelSize, false, right - 8 - separationWidth - textLeft),
-               labelSize, Anchor::start, lightInk, "legend-target");
+               fitText(label, labelSize, false, right - 8 - separationWidth - textLeft), labelSize,
+               Anchor::start, lightInk, "legend-target");
         b.text(layerLegend, right - 8, y, separation, labelSize, Anchor::end, lightInk,
                "legend-separation");
     }
@@ -835,8 +835,8 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
         .bold = true;
     for (auto it = std::rbegin(bands); it != std::rend(bands); ++it) {
         y += step;
-        Item& swatch = b.rect(layerLegend, swatchLeft, y - 9, swatchRight, y + 1, it->colour,
-                              "swatch");
+        Item& swatch =
+            b.rect(layerLegend, swatchLeft, y - 9, swatchRight, y + 1, it->colour, "swatch");
         swatch.stroke = "#888888";
         swatch.strokeWidth = 1;
         entry(it->name, "legend-band");
@@ -853,11 +853,11 @@ Samples sampleNight(NightSky& sky, const NIGHT& night)
         static_cast<int>(static_cast<double>(timeUnits::secondsPerDay) / sampleStep);
     int first = 0, last = lastMark;
     if (!isnan(night.sunset))
-        first = std::max(0, static_cast<int>(floor((night.sunset - marginSeconds - start) /
-                                                   sampleStep)));
+        first = std::max(
+            0, static_cast<int>(floor((night.sunset - marginSeconds - start) / sampleStep)));
     if (!isnan(night.sunrise))
-        last = std::min(lastMark, static_cast<int>(ceil((night.sunrise + marginSeconds - start) /
-                                                        sampleStep)));
+        last = std::min(
+            lastMark, static_cast<int>(ceil((night.sunrise + marginSeconds - start) / sampleStep)));
     if (last - first < 12) {
         first = 0;
         last = lastMark;

@@ -53,21 +53,21 @@ enum class Anchor { start, middle, end };
 struct Item {
     Shape shape = Shape::rect;
     Layer layer = layerBackground;
-    std::string classes;          // class names separated by blanks; may be empty
+    std::string classes;  // class names separated by blanks; may be empty
     std::vector<double> coords;
-    std::string fill;             // "#rrggbb", or empty for none
-    std::string stroke;           // "#rrggbb", or empty for none
-    double strokeWidth = 0;       // pixels
-    std::vector<int> dash;        // dash and gap lengths, pixels; empty: solid
-    double fillOpacity = 1;       // 0 to 1
-    std::string text;             // valid UTF-8 with no character XML forbids
+    std::string fill;        // "#rrggbb", or empty for none
+    std::string stroke;      // "#rrggbb", or empty for none
+    double strokeWidth = 0;  // pixels
+    std::vector<int> dash;   // dash and gap lengths, pixels; empty: solid
+    double fillOpacity = 1;  // 0 to 1
+    std::string text;        // valid UTF-8 with no character XML forbids
     Anchor anchor = Anchor::start;
-    double fontSize = 0;          // pixels
+    double fontSize = 0;  // pixels
     bool bold = false;
-    bool upward = false;          // text turned a quarter anticlockwise, read upwards
-    std::string value;            // what a tick or band stands for, for scripts reading
-                                  // the chart (seconds, degrees, airmass, magnitudes, or
-                                  // a band's name); may be empty
+    bool upward = false;  // text turned a quarter anticlockwise, read upwards
+    std::string value;    // what a tick or band stands for, for scripts reading
+                          // the chart (seconds, degrees, airmass, magnitudes, or
+                          // a band's name); may be empty
 };
 
 struct Drawing {
@@ -103,7 +103,7 @@ inline constexpr int minHeight = 360;
 inline constexpr int maxHeight = 3000;
 
 struct Request {
-    long long windowStart = 0;     // the night's window (NightSky): its local noon
+    long long windowStart = 0;  // the night's window (NightSky): its local noon
     // The site (valid, as siteValidate holds it) and the offset of its civil time that
     // night, seconds east of UTC (siteWindowOfDate); by default the fixed site and its
     // UTC - 7.
@@ -116,10 +116,10 @@ struct Request {
     // zone, its utcOffset). Otherwise the fixed site's chart as it always was: local time
     // is utcOffset all night, ticked at whole UT hours and titled "UTC−7" and the like.
     bool siteChosen = false;
-    std::vector<Target> targets;   // 1 to maxTargets
+    std::vector<Target> targets;  // 1 to maxTargets
     YAxis yAxis = YAxis::altitude;
-    int width = defaultWidth;      // minWidth to maxWidth
-    int height = defaultHeight;    // minHeight to maxHeight
+    int width = defaultWidth;    // minWidth to maxWidth
+    int height = defaultHeight;  // minHeight to maxHeight
 };
 
 // drawNight -- the drawing list of a night's chart.

@@ -37,8 +37,8 @@ Decoded decodeAt(const unsigned char* text, size_t length, size_t i)
         return {static_cast<char32_t>(((b0 & 0x1F) << 6) | (text[i + 1] & 0x3F)), 2};
     if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3 && isContinuation(text[i + 1]) &&
         isContinuation(text[i + 2])) {
-        const char32_t code = ((b0 & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) |
-                              (text[i + 2] & 0x3F);
+        const char32_t code =
+            ((b0 & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
         if (code < 0x800)
             return {replacement, 1};  // overlong
         return {code, 3};
@@ -54,8 +54,14 @@ Decoded decodeAt(const unsigned char* text, size_t length, size_t i)
     return {replacement, 1};
 }
 
-bool isHighSurrogate(char32_t code) { return code >= 0xD800 && code <= 0xDBFF; }
-bool isLowSurrogate(char32_t code) { return code >= 0xDC00 && code <= 0xDFFF; }
+bool isHighSurrogate(char32_t code)
+{
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t code)
+{
+    return code >= 0xDC00 && code <= 0xDFFF;
+}
 
 void appendUtf8(std::string& out, char32_t code)
 {

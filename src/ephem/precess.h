@@ -39,8 +39,8 @@ TOLVAR_EXTERN_C_BEGIN
  * Notes:    the mean equator and equinox of date includes the frame bias (eraPmat06's
  *           matrix); agrees with those products to far better than 0.001 arcsecond.
  */
-TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RADIANS dec,
-                                RADIANS *pRa, RADIANS *pDec);
+TOLVAR_API STATUS precessToDate(double epoch, MJD mjd, RADIANS ra, RADIANS dec, RADIANS* pRa,
+                                RADIANS* pDec);
 
 TOLVAR_EXTERN_C_END
 

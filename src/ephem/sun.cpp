@@ -31,7 +31,7 @@ using timeUnits::julianDateOfMjdZero;
 using timeUnits::mjdOfJ2000;
 
 const double secondsPerDay = timeUnits::secondsPerDay;
-const double ttMinusTai = 32.184;          // seconds
+const double ttMinusTai = 32.184;                 // seconds
 const double earthEquatorialRadius = 6378.137e3;  // metres (WGS84), for the parallax
 
 // servesDate -- whether a UTC date lies within SUN_YEARS_FROM_J2000 years of J2000.0
@@ -83,15 +83,14 @@ void geometricSun(double tt, double position[3], double velocity[3], double eart
 // apparentFromGeometric -- the apparent unit vector of date and the distance (AU), from
 // the geometric position, the Earth's velocity over c and the bias-precession matrix.
 void apparentFromGeometric(const double position[3], const double earthVelocity[3],
-                           const double biasPrecession[3][3], double unit[3],
-                           double* pDistance)
+                           const double biasPrecession[3][3], double unit[3], double* pDistance)
 {
     double toSun[3] = {position[0], position[1], position[2]};
     double velocity[3] = {earthVelocity[0], earthVelocity[1], earthVelocity[2]};
     double distance, natural[3];
     eraPn(toSun, &distance, natural);
-    const double v2 = velocity[0] * velocity[0] + velocity[1] * velocity[1] +
-                      velocity[2] * velocity[2];
+    const double v2 =
+        velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2];
     double apparent[3];
     eraAb(natural, velocity, distance, sqrt(1 - v2), apparent);
     double matrix[3][3];

@@ -41,7 +41,7 @@ TOLVAR_EXTERN_C_BEGIN
  *           from eraPmat06); no parallax: the topocentric place differs by at most
  *           8.8 arcseconds.
  */
-TOLVAR_API STATUS sunGeoCoord(MJD mjd, COORD *pSun);
+TOLVAR_API STATUS sunGeoCoord(MJD mjd, COORD* pSun);
 
 /* sunDistance -- the Sun's geocentric distance.
  *

@@ -39,10 +39,10 @@ private:
     struct Node {
         long long index = 0;  // node at MJD 2 index
         bool valid = false;
-        double position[3] = {0, 0, 0};     // geometric geocentric Sun, AU, ICRS axes
-        double velocity[3] = {0, 0, 0};     // its rate, AU per day
+        double position[3] = {0, 0, 0};       // geometric geocentric Sun, AU, ICRS axes
+        double velocity[3] = {0, 0, 0};       // its rate, AU per day
         double earthVelocity[3] = {0, 0, 0};  // the Earth's barycentric velocity / c
-        double biasPrecession[3][3] = {};   // ICRS to mean equator and equinox of date
+        double biasPrecession[3][3] = {};     // ICRS to mean equator and equinox of date
     };
     static const int cacheSize = 4;
     Node cache[cacheSize];

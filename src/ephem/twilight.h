@@ -45,8 +45,7 @@ TOLVAR_API double twilightExcess(double sunAlt);
  *           where no model holds, below -90 or not a number, or for a null pMag or
  *           levels that give no finite magnitude.
  */
-TOLVAR_API BOOL twilightSkyTotal(double skyLevel, double moonLevel, double sunAlt,
-                                 double *pMag);
+TOLVAR_API BOOL twilightSkyTotal(double skyLevel, double moonLevel, double sunAlt, double* pMag);
 
 TOLVAR_EXTERN_C_END
 

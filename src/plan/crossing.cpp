@@ -33,10 +33,10 @@ namespace crossingInternal {
 
 namespace {
 
-const double refineTolerance = 0.01;    // seconds: the bracket a refinement stops at
-const int refineIterations = 100;       // far more than any smooth curve needs
-const double extremumTolerance = 0.5;   // seconds: where a grazing extremum is sought
-const int extremumIterations = 200;     // enough to take a bracket of 1e41 s to 0.5 s
+const double refineTolerance = 0.01;   // seconds: the bracket a refinement stops at
+const int refineIterations = 100;      // far more than any smooth curve needs
+const double extremumTolerance = 0.5;  // seconds: where a grazing extremum is sought
+const int extremumIterations = 200;    // enough to take a bracket of 1e41 s to 0.5 s
 const double goldenSection = 0.6180339887498949;
 
 // side -- which side of the level a value is on: +1 on or above, -1 below.
@@ -107,8 +107,7 @@ void addCrossing(std::vector<CROSSING>& found, double time, bool rising)
 
 }  // namespace
 
-double refineCrossing(const Curve& curve, double a, double fa, double b, double fb,
-                      double level)
+double refineCrossing(const Curve& curve, double a, double fa, double b, double fb, double level)
 {
     double ga = fa - level, gb = fb - level;
     // Callers bracket on their samples, or on a grazing extremum they found between
@@ -152,21 +151,20 @@ double refineCrossing(const Curve& curve, double a, double fa, double b, double 
     return fabs(ga) <= fabs(gb) ? a : b;
 }
 
-std::vector<CROSSING> searchSamples(const Curve& curve, const double* times,
-                                    const double* values, int n, double level)
+std::vector<CROSSING> searchSamples(const Curve& curve, const double* times, const double* values,
+                                    int n, double level)
 {
     std::vector<CROSSING> found;
     for (int k = 0; k + 1 < n; ++k) {
         const double g0 = values[k] - level, g1 = values[k + 1] - level;
         if (side(g0) != side(g1)) {
-            const double t = refineCrossing(curve, times[k], values[k], times[k + 1],
-                                            values[k + 1], level);
+            const double t =
+                refineCrossing(curve, times[k], values[k], times[k + 1], values[k + 1], level);
             addCrossing(found, t, g1 >= 0);
         }
     }
     for (int k = 1; k + 1 < n; ++k) {
-        const double g0 = values[k - 1] - level, g1 = values[k] - level,
-                     g2 = values[k + 1] - level;
+        const double g0 = values[k - 1] - level, g1 = values[k] - level, g2 = values[k + 1] - level;
         if (side(g0) != side(g1) || side(g1) != side(g2))
             continue;
         if (!(fabs(g1) < fabs(g0) && fabs(g1) <= fabs(g2)) || !mayGraze(g0, g1, g2))
@@ -188,14 +186,14 @@ std::vector<CROSSING> searchSamples(const Curve& curve, const double* times,
 
 }  // namespace crossingInternal
 
-extern "C" TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void* clientData,
-                                         double start, double end, double step,
-                                         double level, CROSSING* pCrossings, int capacity)
+extern "C" TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void* clientData, double start,
+                                         double end, double step, double level,
+                                         CROSSING* pCrossings, int capacity)
 {
     if (curve == nullptr || !isfinite(start) || !isfinite(end) || !isfinite(step) ||
-        !isfinite(level) || !(step > 0) || !(end > start) ||
-        (end - start) / step > maxGridSteps || step < doubleSpacingAt(start, end) ||
-        capacity < 0 || (capacity > 0 && pCrossings == nullptr))
+        !isfinite(level) || !(step > 0) || !(end > start) || (end - start) / step > maxGridSteps ||
+        step < doubleSpacingAt(start, end) || capacity < 0 ||
+        (capacity > 0 && pCrossings == nullptr))
         return -1;
     std::vector<double> times, values;
     const auto stepCount = static_cast<long>(ceil((end - start) / step));

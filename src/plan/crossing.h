@@ -18,13 +18,13 @@ TOLVAR_EXTERN_C_BEGIN
 /* A curve to search: its value at instant t (seconds since 1970-01-01 UTC, or any
  * other time scale the caller likes), with the caller's data. It must be finite and
  * continuous over the stretch searched. */
-typedef double (*CROSSING_CURVE)(double t, void *clientData);
+typedef double (*CROSSING_CURVE)(double t, void* clientData);
 
 /* One crossing: when, and which way. */
 typedef struct {
-    double time;  /* the instant, refined to better than 0.05 s of the true crossing (far
+    double time; /* the instant, refined to better than 0.05 s of the true crossing (far
                    * from t = 0, where doubles lie further apart, to the nearest double) */
-    int rising;   /* 1 when the curve goes from below the level to above it, else 0 */
+    int rising;  /* 1 when the curve goes from below the level to above it, else 0 */
 } CROSSING;
 
 /* crossingSearch -- every crossing of a level by a curve in a stretch of time.
@@ -51,9 +51,8 @@ typedef struct {
  *           at any distance from t = 0: the refinements stop, at the latest, where
  *           neighbouring doubles leave no instant between them to try.
  */
-TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void *clientData, double start,
-                              double end, double step, double level,
-                              CROSSING *pCrossings, int capacity);
+TOLVAR_API int crossingSearch(CROSSING_CURVE curve, void* clientData, double start, double end,
+                              double step, double level, CROSSING* pCrossings, int capacity);
 
 TOLVAR_EXTERN_C_END
 

@@ -32,7 +32,7 @@ using angleUnits::radiansToDegrees;
 
 const double lowestAirmassAltitude = -5;  // degrees: below, coordAirmass is held at 99.9
 const double heldAirmass = 99.9;
-const double shortestWindow = 1;          // seconds: shorter windows are not listed
+const double shortestWindow = 1;  // seconds: shorter windows are not listed
 
 // The engine's altitude of a target of date at a site's sidereal time, degrees.
 double altitudeAt(const engineSite::EngineSite& site, RADIANS ra, RADIANS dec, RADIANS lst)
@@ -120,8 +120,7 @@ void maskedEvents(const horizonMask::Day& day, bool circumpolar, double transit,
 // above the limit in the window (pWindows, may be null), none shorter than a second.
 // pMask: a site whose horizon mask targets must clear too (usable), or null.
 void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec, double limit,
-              const TOLVAR_SITE* pMask, TARGET_EVENTS* pEvents,
-              std::vector<Interval>* pWindows)
+              const TOLVAR_SITE* pMask, TARGET_EVENTS* pEvents, std::vector<Interval>* pWindows)
 {
     const double start = static_cast<double>(night.start);
     const double end = static_cast<double>(night.end);
@@ -231,8 +230,7 @@ extern "C" TOLVAR_API int eventsWindowsAtSite(const TOLVAR_SITE* pSite, const NI
     PlanSite site;
     TARGET_EVENTS events = {};
     if (!usable(pNight, ra, dec, limit, &events) || !planSiteOf(pSite, &site) ||
-        !horizonMask::usableMask(*pSite) || capacity < 0 ||
-        (capacity > 0 && pWindows == nullptr))
+        !horizonMask::usableMask(*pSite) || capacity < 0 || (capacity > 0 && pWindows == nullptr))
         return -1;
     std::vector<Interval> windows;
     eventsAt(site, *pNight, ra, dec, limit, pSite, &events, &windows);
@@ -264,4 +262,3 @@ extern "C" TOLVAR_API double eventsAltitudeOfAirmass(double airmass)
     }
     return high;
 }
-

@@ -23,17 +23,17 @@ TOLVAR_EXTERN_C_BEGIN
 
 /* Instants are seconds since 1970-01-01 UTC, NAN when the event is not in the window. */
 typedef struct {
-    double rise;         /* the limit crossed upwards before the transit (with a
+    double rise;        /* the limit crossed upwards before the transit (with a
                             horizon mask: the pass's first rise, eventsOfTargetAtSite) */
-    double transit;      /* the upper transit nearest the window's middle (local midnight) */
-    double set;          /* the limit crossed downwards after the transit (with a mask:
+    double transit;     /* the upper transit nearest the window's middle (local midnight) */
+    double set;         /* the limit crossed downwards after the transit (with a mask:
                             the pass's last set) */
-    double maxAltitude;  /* degrees, at the transit */
-    double limit;        /* degrees, the altitude limit used */
-    double hours;        /* hours above the limit with the Sun below -18 degrees (between
+    double maxAltitude; /* degrees, at the transit */
+    double limit;       /* degrees, the altitude limit used */
+    double hours;       /* hours above the limit with the Sun below -18 degrees (between
                             astronomical dusk and dawn) */
-    BOOL circumpolar;    /* 1 when the target never goes below the limit */
-    BOOL neverUp;        /* 1 when the target never reaches the limit */
+    BOOL circumpolar;   /* 1 when the target never goes below the limit */
+    BOOL neverUp;       /* 1 when the target never reaches the limit */
 } TARGET_EVENTS;
 
 /* eventsOfTarget -- a target's events in a night.
@@ -51,8 +51,8 @@ typedef struct {
  *           cos H0 = (sin h0 - sin(lat) sin(dec)) / (cos(lat) cos(dec)) of rising and
  *           setting at the altitude h0).
  */
-TOLVAR_API STATUS eventsOfTarget(const NIGHT *pNight, RADIANS ra, RADIANS dec, double limit,
-                                 TARGET_EVENTS *pEvents);
+TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RADIANS dec, double limit,
+                                 TARGET_EVENTS* pEvents);
 
 /* eventsOfTargetAtSite -- a target's events in a night at a site.
  *
@@ -89,9 +89,8 @@ TOLVAR_API STATUS eventsOfTarget(const NIGHT *pNight, RADIANS ra, RADIANS dec, d
  *           a mask above the limit adds about a microsecond for a target it hides at
  *           its rising and its setting.
  */
-TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight,
-                                       RADIANS ra, RADIANS dec, double limit,
-                                       TARGET_EVENTS *pEvents);
+TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight, RADIANS ra,
+                                       RADIANS dec, double limit, TARGET_EVENTS* pEvents);
 
 /* eventsWindowsAtSite -- every stretch of a night in which a target is up at a site.
  *
@@ -110,8 +109,8 @@ TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE *pSite, const NIGHT *pN
  *           mask for less than about a second may be found up through it. The same
  *           work as eventsOfTargetAtSite.
  */
-TOLVAR_API int eventsWindowsAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight, RADIANS ra,
-                                   RADIANS dec, double limit, OBSERVE_WINDOW *pWindows,
+TOLVAR_API int eventsWindowsAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight, RADIANS ra,
+                                   RADIANS dec, double limit, OBSERVE_WINDOW* pWindows,
                                    int capacity);
 
 /* eventsAltitudeOfAirmass -- the altitude at which the library's airmass is a value.

@@ -38,7 +38,8 @@ class AltitudeLimit {
 public:
     // limitDegrees: the least altitude, degrees; latitude: the site's, radians.
     AltitudeLimit(double limitDegrees, RADIANS latitude)
-        : sinLimit(sin(angleUnits::degreesToRadians(limitDegrees))), sinLat(sin(latitude)),
+        : sinLimit(sin(angleUnits::degreesToRadians(limitDegrees))),
+          sinLat(sin(latitude)),
           cosLat(cos(latitude))
     {
     }

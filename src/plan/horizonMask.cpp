@@ -24,15 +24,15 @@ using angleUnits::degreesToRadians;
 using angleUnits::radiansToDegrees;
 
 const double degreesPerTurn = 360;
-const double shortestStep = 0.5;      // seconds: a grid step is halved no finer
-const int mostHalvings = 4096;        // a band's halvings at most
-const double sameInstant = 1e-9;      // seconds: grid instants closer are one
-const double arcMargin = 1e-9;        // degrees: a kink this close to a sweep is in it
-const double joinGap = 1e-6;          // seconds: stretches of two passes that meet
-const double steepestTangent = 1e8;   // |tan| of the altitude bound, about 89.9999994 deg
-const double newtonTolerance = 0.005; // seconds: a Newton step's bound of error accepted
-const int cubicIterations = 2;        // Newton steps on the cubic of a step's ends
-const int newtonSteps = 3;            // on f, before the Illinois refinement takes over
+const double shortestStep = 0.5;       // seconds: a grid step is halved no finer
+const int mostHalvings = 4096;         // a band's halvings at most
+const double sameInstant = 1e-9;       // seconds: grid instants closer are one
+const double arcMargin = 1e-9;         // degrees: a kink this close to a sweep is in it
+const double joinGap = 1e-6;           // seconds: stretches of two passes that meet
+const double steepestTangent = 1e8;    // |tan| of the altitude bound, about 89.9999994 deg
+const double newtonTolerance = 0.005;  // seconds: a Newton step's bound of error accepted
+const int cubicIterations = 2;         // Newton steps on the cubic of a step's ends
+const int newtonSteps = 3;             // on f, before the Illinois refinement takes over
 
 // Which side of the level a value is on, as the crossing search counts it: on or
 // above (+1), below (-1).
@@ -155,9 +155,15 @@ struct MaskedHorizon::Scan {
 
 MaskedHorizon::MaskedHorizon(const TOLVAR_SITE& site, double limitDegrees,
                              const engineSite::EngineSite& engine, bool shared)
-    : pointCount(std::max(0, std::min(SITE_MASK_CAPACITY, site.maskCount))), kinkCount(0),
-      limit(limitDegrees), highest(highestOf(site, limitDegrees)), steepest(0),
-      hiding(highest > limit), shared(shared), sinLat(engine.sinLat), cosLat(engine.cosLat),
+    : pointCount(std::max(0, std::min(SITE_MASK_CAPACITY, site.maskCount))),
+      kinkCount(0),
+      limit(limitDegrees),
+      highest(highestOf(site, limitDegrees)),
+      steepest(0),
+      hiding(highest > limit),
+      shared(shared),
+      sinLat(engine.sinLat),
+      cosLat(engine.cosLat),
       top(highest, engine.latitude)
 {
     const int n = pointCount;
@@ -306,9 +312,8 @@ void MaskedHorizon::kinkTrig(double sinLat, Kink* pKink)
     pKink->sinTheta = pKink->radius > 0 ? q / pKink->radius : 0;
 }
 
-MaskedHorizon::Sample MaskedHorizon::sampleOf(const Target& t, double u, double cosH,
-                                              double sinH, double knownAltitude,
-                                              int segment) const
+MaskedHorizon::Sample MaskedHorizon::sampleOf(const Target& t, double u, double cosH, double sinH,
+                                              double knownAltitude, int segment) const
 {
     const double up = sinLat * t.sinDec + cosLat * t.cosDec * cosH;
     const double north = cosLat * t.sinDec - sinLat * t.cosDec * cosH;
@@ -324,7 +329,7 @@ MaskedHorizon::Sample MaskedHorizon::sampleOf(const Target& t, double u, double 
     if (level2 > 0) {
         const double level = sqrt(level2);
         s.tangent = fabs(up) / level;
-        const double altRate = cosLat * east / level;                  // cos lat sin A
+        const double altRate = cosLat * east / level;                 // cos lat sin A
         const double azRate = sinLat - cosLat * north * up / level2;  // lat - cos A tan alt
         s.slopeBefore = s.slopeAfter = t.slopeScale * (altRate - piece.slope * azRate);
     } else {
@@ -350,9 +355,8 @@ double MaskedHorizon::curvature(double tangent1, double tangent2) const
     const double tangent = std::min(steepestTangent, std::max(tangent1, tangent2));
     const double cosL = fabs(cosLat);
     const double p = fabs(sinLat) + cosL * tangent;
-    const double perRadian =
-        radiansToDegrees(cosL * p + steepest * (cosL * tangent * p +
-                                                cosL * cosL * (1 + tangent * tangent)));
+    const double perRadian = radiansToDegrees(
+        cosL * p + steepest * (cosL * tangent * p + cosL * cosL * (1 + tangent * tangent)));
     const double rate = SiderealClock::radiansPerSecond();
     return perRadian * rate * rate;
 }
@@ -373,8 +377,8 @@ int MaskedHorizon::kinkSamples(const Target& t, const Sample& lo, const Sample& 
     // The kinks of the sweep, from its western end eastward (all of them without a
     // direction: the azimuth then stays put).
     const double west = direction > 0 ? lo.azimuth : hi.azimuth;
-    const double sweep = direction > 0 ? eastward(lo.azimuth, hi.azimuth)
-                                       : eastward(hi.azimuth, lo.azimuth);
+    const double sweep =
+        direction > 0 ? eastward(lo.azimuth, hi.azimuth) : eastward(hi.azimuth, lo.azimuth);
     int first = 0, taken = kinkCount;
     if (direction != 0) {
         const double from = west - arcMargin;
@@ -439,8 +443,8 @@ int MaskedHorizon::kinkSamples(const Target& t, const Sample& lo, const Sample& 
     return count;
 }
 
-double MaskedHorizon::crossing(const Target& t, const Sample& a, const Sample& b,
-                               bool monotone, double c) const
+double MaskedHorizon::crossing(const Target& t, const Sample& a, const Sample& b, bool monotone,
+                               double c) const
 {
     double lo = a.u, hi = b.u, fLo = a.f, fHi = b.f;
     if (monotone) {
@@ -476,8 +480,7 @@ double MaskedHorizon::crossing(const Target& t, const Sample& a, const Sample& b
             // keeps its sign there).
             const double least = (fabs(a.slopeAfter) + fabs(b.slopeBefore) - c * dt) / 2;
             Sample at = s;
-            for (int step = 0; step < newtonSteps && least > 0 && fabs(at.slopeAfter) > 0;
-                 ++step) {
+            for (int step = 0; step < newtonSteps && least > 0 && fabs(at.slopeAfter) > 0; ++step) {
                 const double distance = fabs(at.f) / least;
                 const double error = c * distance * distance / (2 * fabs(at.slopeAfter));
                 const double next = std::max(lo, std::min(hi, at.u - at.f / at.slopeAfter));
@@ -540,8 +543,7 @@ void MaskedHorizon::scan(Scan& s, const Sample& a, const Sample& b) const
     }
 }
 
-void MaskedHorizon::searchBand(const Target& t, const Band& band,
-                               std::vector<Stretch>* pUp) const
+void MaskedHorizon::searchBand(const Target& t, const Band& band, std::vector<Stretch>* pUp) const
 {
     // The band's ends and its elongation split it where the azimuth turns back; between
     // them, the instants of the kinks.
@@ -645,8 +647,7 @@ void MaskedHorizon::day(double sinDec, double cosDec, const HalfArc& flat, doubl
     }
 }
 
-void upIn(const Day& day, double firstTransit, double from, double to,
-          std::vector<Interval>* pOut)
+void upIn(const Day& day, double firstTransit, double from, double to, std::vector<Interval>* pOut)
 {
     if (day.up.empty())
         return;

@@ -121,7 +121,7 @@ private:
         // sine and cosine, and the length and direction of the hour angle's
         // coefficients over cos dec (valid when shared).
         double sinAz, cosAz, radius, cosTheta, sinTheta;
-        int segment;       // the mask's segment it starts or lies on
+        int segment;  // the mask's segment it starts or lies on
     };
     struct Piece {
         double altitude;  // of h, degrees
@@ -137,8 +137,8 @@ private:
     Kink kinks[kinkCapacity];  // sorted by azimuth
     int kinkCount;
     double limit;
-    double highest;     // h's greatest altitude, degrees
-    double steepest;    // the largest |slope| of h, degrees per degree
+    double highest;   // h's greatest altitude, degrees
+    double steepest;  // the largest |slope| of h, degrees per degree
     bool hiding;
     bool shared;
     double sinLat, cosLat;
@@ -148,8 +148,8 @@ private:
     // found.
     Piece pieceAt(double azimuth, int* pSegment) const;
     static void kinkTrig(double sinLat, Kink* pKink);
-    Sample sampleOf(const Target& t, double u, double cosH, double sinH,
-                    double knownAltitude, int segment) const;
+    Sample sampleOf(const Target& t, double u, double cosH, double sinH, double knownAltitude,
+                    int segment) const;
     Sample sampleAt(const Target& t, double u, int segment) const;
     double curvature(double tangent1, double tangent2) const;
     int kinkSamples(const Target& t, const Sample& lo, const Sample& hi, Sample* pSamples,
@@ -164,8 +164,7 @@ private:
 // transit a sidereal day before firstTransit on: each stretch of the day shifted by
 // each transit and clipped to the span, those that meet (across the day's ends) joined;
 // appended to *pOut in time order, none empty.
-void upIn(const Day& day, double firstTransit, double from, double to,
-          std::vector<Interval>* pOut);
+void upIn(const Day& day, double firstTransit, double from, double to, std::vector<Interval>* pOut);
 
 }  // namespace horizonMask
 

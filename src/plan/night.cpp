@@ -72,8 +72,7 @@ int eventState(const std::vector<CROSSING>& crossings, bool rising, bool aboveAt
 void dateOfWindow(long long start, int utcOffset, int* pYear, int* pMonth, int* pDay)
 {
     long long year;
-    calendar::civilFromDays(floorDiv(start + utcOffset - noon, secondsPerDay), &year, pMonth,
-                            pDay);
+    calendar::civilFromDays(floorDiv(start + utcOffset - noon, secondsPerDay), &year, pMonth, pDay);
     *pYear = static_cast<int>(year);
 }
 
@@ -130,7 +129,9 @@ NightSky::NightSky(long long windowStartSecs, Samples bodies, const SunTrack* wa
 
 NightSky::NightSky(const PlanSite& site, const SiteWindow& window, Samples bodies,
                    const SunTrack* warmSun)
-    : where(site), windowStart(window.start), offset(window.utcOffset),
+    : where(site),
+      windowStart(window.start),
+      offset(window.utcOffset),
       clock(window.start, site.siderealOffset)
 {
     if (warmSun != nullptr)
@@ -214,12 +215,13 @@ double moonIlluminatedFraction(MJD mjd, const double moonVector[3], SunTrack& su
     coordConv(&sunDirection, COORD_RIGHTA | COORD_NORMALIZED);
     // cos of the geocentric elongation; then the phase angle i at the Moon, from the
     // triangle Earth-Moon-Sun (Meeus, Astronomical Algorithms, 48.2-48.3).
-    const double cosElongation = (moon[0] * sunDirection.x + moon[1] * sunDirection.y +
-                                  moon[2] * sunDirection.z) / moonDistance;
+    const double cosElongation =
+        (moon[0] * sunDirection.x + moon[1] * sunDirection.y + moon[2] * sunDirection.z) /
+        moonDistance;
     const double sinElongation = sqrt(std::max(0.0, 1 - cosElongation * cosElongation));
     const double sunDistanceRadii = sunDistanceAu * earthRadiiPerAu;
-    const double phaseAngle = atan2(sunDistanceRadii * sinElongation,
-                                    moonDistance - sunDistanceRadii * cosElongation);
+    const double phaseAngle =
+        atan2(sunDistanceRadii * sinElongation, moonDistance - sunDistanceRadii * cosElongation);
     return (1 + cos(phaseAngle)) / 2;
 }
 
@@ -234,8 +236,8 @@ std::vector<CROSSING> NightSky::sunCrossings(double level)
     // The constructor samples the Sun at every grid time: the search reads gridSize()
     // altitudes.
     TOLVAR_ASSERT(sunAltitudes.size() == times.size());
-    return crossingInternal::searchSamples(curve, times.data(), sunAltitudes.data(),
-                                           gridSize(), level);
+    return crossingInternal::searchSamples(curve, times.data(), sunAltitudes.data(), gridSize(),
+                                           level);
 }
 
 std::vector<CROSSING> NightSky::moonCrossings()
@@ -245,8 +247,8 @@ std::vector<CROSSING> NightSky::moonCrossings()
     const crossingInternal::Curve curve = [this](double t) { return moonAboveRiseLevel(t); };
     // A grid that samples the Moon at all samples it at every grid time.
     TOLVAR_ASSERT(moonRiseMargins.size() == times.size());
-    return crossingInternal::searchSamples(curve, times.data(), moonRiseMargins.data(),
-                                           gridSize(), 0);
+    return crossingInternal::searchSamples(curve, times.data(), moonRiseMargins.data(), gridSize(),
+                                           0);
 }
 
 std::vector<Interval> NightSky::intervalsBelow(const std::vector<CROSSING>& crossings,
@@ -293,8 +295,7 @@ void NightSky::summary(NIGHT* pNight, NIGHT_STATES* pStates)
         int* dawnState;
     } twilights[] = {
         {NIGHT_SUNSET_ALTITUDE, &n.sunset, &n.sunrise, &states.sunset, &states.sunrise},
-        {NIGHT_CIVIL_ALTITUDE, &n.civilDusk, &n.civilDawn, &states.civilDusk,
-         &states.civilDawn},
+        {NIGHT_CIVIL_ALTITUDE, &n.civilDusk, &n.civilDawn, &states.civilDusk, &states.civilDawn},
         {NIGHT_NAUTICAL_ALTITUDE, &n.nauticalDusk, &n.nauticalDawn, &states.nauticalDusk,
          &states.nauticalDawn},
         {NIGHT_ASTRONOMICAL_ALTITUDE, &n.astronomicalDusk, &n.astronomicalDawn,
@@ -371,8 +372,7 @@ bool windowOfDays(const TOLVAR_SITE& site, long long days, SiteWindow* pWindow)
 
 }  // namespace
 
-bool siteWindowOfDate(const TOLVAR_SITE& site, int year, int month, int day,
-                      SiteWindow* pWindow)
+bool siteWindowOfDate(const TOLVAR_SITE& site, int year, int month, int day, SiteWindow* pWindow)
 {
     if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR ||
         !calendar::isCivilDate(year, month, day))
@@ -449,8 +449,8 @@ extern "C" TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE* pSite, int yea
     return 0;
 }
 
-extern "C" TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE* pSite, long long secs,
-                                         NIGHT* pNight, NIGHT_STATES* pStates)
+extern "C" TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE* pSite, long long secs, NIGHT* pNight,
+                                         NIGHT_STATES* pStates)
 {
     PlanSite plan;
     SiteWindow window;

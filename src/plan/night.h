@@ -30,28 +30,28 @@ TOLVAR_EXTERN_C_BEGIN
  * them: sunset and sunrise (its centre, with 34 arcminutes of refraction and 16 of
  * semi-diameter), then the ends of civil, nautical and astronomical twilight. The
  * darkness levels of the observability search (observe.h) are the last three. */
-#define NIGHT_SUNSET_ALTITUDE (-0.8333)
-#define NIGHT_CIVIL_ALTITUDE (-6.0)
-#define NIGHT_NAUTICAL_ALTITUDE (-12.0)
+#define NIGHT_SUNSET_ALTITUDE       (-0.8333)
+#define NIGHT_CIVIL_ALTITUDE        (-6.0)
+#define NIGHT_NAUTICAL_ALTITUDE     (-12.0)
 #define NIGHT_ASTRONOMICAL_ALTITUDE (-18.0)
 
 /* The years the planning serves: local dates and instants from 1900-01-01 to
  * 2099-12-31. */
 #define NIGHT_FIRST_YEAR 1900
-#define NIGHT_LAST_YEAR 2099
+#define NIGHT_LAST_YEAR  2099
 
 /* Every instant is seconds since 1970-01-01 UTC. */
 typedef struct {
-    long long start;          /* local noon that opens the window */
-    long long end;            /* the next local noon, start + 86400 */
-    int year, month, day;     /* the evening's local date */
-    double sunset, sunrise;   /* the Sun's centre at -0.8333 degree, going down, going up */
-    double civilDusk, civilDawn;                 /* -6 degrees */
-    double nauticalDusk, nauticalDawn;           /* -12 degrees */
-    double astronomicalDusk, astronomicalDawn;   /* -18 degrees */
-    double moonrise, moonset; /* the first of each in the window */
-    double moonIllumination;  /* the Moon's illuminated fraction at the window's middle */
-    double darkHours;         /* hours with the Sun below -18 degrees and the Moon down */
+    long long start;             /* local noon that opens the window */
+    long long end;               /* the next local noon, start + 86400 */
+    int year, month, day;        /* the evening's local date */
+    double sunset, sunrise;      /* the Sun's centre at -0.8333 degree, going down, going up */
+    double civilDusk, civilDawn; /* -6 degrees */
+    double nauticalDusk, nauticalDawn;         /* -12 degrees */
+    double astronomicalDusk, astronomicalDawn; /* -18 degrees */
+    double moonrise, moonset;                  /* the first of each in the window */
+    double moonIllumination; /* the Moon's illuminated fraction at the window's middle */
+    double darkHours;        /* hours with the Sun below -18 degrees and the Moon down */
 } NIGHT;
 
 /* nightAt -- the night whose window holds an instant.
@@ -67,7 +67,7 @@ typedef struct {
  *           Dark hours: the Moon counts as down below the level of its rising.
  *           Costs about a third of a millisecond.
  */
-TOLVAR_API STATUS nightAt(long long secs, NIGHT *pNight);
+TOLVAR_API STATUS nightAt(long long secs, NIGHT* pNight);
 
 /* nightOfDate -- the night that starts on the afternoon of a local date.
  *
@@ -78,7 +78,7 @@ TOLVAR_API STATUS nightAt(long long secs, NIGHT *pNight);
  *           lies outside those years.
  * Notes:    as nightAt.
  */
-TOLVAR_API STATUS nightOfDate(int year, int month, int day, NIGHT *pNight);
+TOLVAR_API STATUS nightOfDate(int year, int month, int day, NIGHT* pNight);
 
 /* Why an event of a night is where it is, or missing: the values of NIGHT_STATES. */
 /* the event is in the window */
@@ -130,8 +130,8 @@ typedef struct {
  *           For the default site (siteInit) the record is nightOfDate's, to the bit.
  *           Never changes the engine's site.
  */
-TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE *pSite, int year, int month, int day,
-                                    NIGHT *pNight, NIGHT_STATES *pStates);
+TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE* pSite, int year, int month, int day,
+                                    NIGHT* pNight, NIGHT_STATES* pStates);
 
 /* nightAtSite -- the night at a site whose window holds an instant.
  *
@@ -147,8 +147,8 @@ TOLVAR_API STATUS nightOfDateAtSite(const TOLVAR_SITE *pSite, int year, int mont
  *           site west of Greenwich, as for nightAt).
  * Notes:    as nightOfDateAtSite; for the default site, nightAt's record to the bit.
  */
-TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE *pSite, long long secs, NIGHT *pNight,
-                              NIGHT_STATES *pStates);
+TOLVAR_API STATUS nightAtSite(const TOLVAR_SITE* pSite, long long secs, NIGHT* pNight,
+                              NIGHT_STATES* pStates);
 
 TOLVAR_EXTERN_C_END
 

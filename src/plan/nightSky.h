@@ -65,8 +65,7 @@ public:
     // Whether an instant (seconds since 1970 UTC, whole or not) lies in those years.
     static bool servedInstant(double secs)
     {
-        return secs >= static_cast<double>(firstInstant) &&
-               secs < static_cast<double>(endInstant);
+        return secs >= static_cast<double>(firstInstant) && secs < static_cast<double>(endInstant);
     }
 
     // Which bodies the grid samples: both, or the Sun alone for a caller that needs only
@@ -81,8 +80,8 @@ public:
     // A site's night whose window opens at window.start, the local noon of a civil time
     // window.utcOffset seconds east of UTC (siteWindowOfDate). For the fixed site and its
     // window, the same night to the bit.
-    NightSky(const PlanSite& site, const SiteWindow& window,
-             Samples samples = Samples::sunAndMoon, const SunTrack* warmSun = nullptr);
+    NightSky(const PlanSite& site, const SiteWindow& window, Samples samples = Samples::sunAndMoon,
+             const SunTrack* warmSun = nullptr);
 
     // The fixed site's local noon at or before secs: the start of the window that holds it.
     static long long windowStartAt(long long secs);

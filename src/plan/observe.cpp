@@ -51,7 +51,7 @@ const double defaultAirmass = 2;
 const double defaultDarkness = NIGHT_ASTRONOMICAL_ALTITUDE;
 const double defaultStep = 300;
 const double leastStep = 6, greatestStep = 3600;
-const double shortestWindow = 1;          // seconds: shorter windows are left out
+const double shortestWindow = 1;  // seconds: shorter windows are left out
 // What the search of a night adds to the samples of its grid for refining the edges of
 // its windows (samplesPerNight).
 const double refineSamples = 100;
@@ -83,8 +83,7 @@ double degreesOfSine(double s)
 
 // --- Targets ------------------------------------------------------------------------
 
-TargetPlacer::TargetPlacer(double altitudeLimit, RADIANS latitude)
-    : limit(altitudeLimit, latitude)
+TargetPlacer::TargetPlacer(double altitudeLimit, RADIANS latitude) : limit(altitudeLimit, latitude)
 {
 }
 
@@ -144,8 +143,8 @@ void EpochToDate::applyRadians(RADIANS ra, RADIANS dec, RADIANS* pRa, RADIANS* p
 bool validConstraints(const OBSERVE_CONSTRAINTS& c)
 {
     return c.altitude >= -90 && c.altitude <= 90 && c.sunBelow >= -90 && c.sunBelow <= 0 &&
-           c.moonSeparation >= 0 && c.moonSeparation <= 180 &&
-           (isnan(c.sky) || isfinite(c.sky)) && c.step >= leastStep && c.step <= greatestStep;
+           c.moonSeparation >= 0 && c.moonSeparation <= 180 && (isnan(c.sky) || isfinite(c.sky)) &&
+           c.step >= leastStep && c.step <= greatestStep;
 }
 
 bool gridded(const OBSERVE_CONSTRAINTS& c)
@@ -155,8 +154,7 @@ bool gridded(const OBSERVE_CONSTRAINTS& c)
 
 double samplesPerNight(const OBSERVE_CONSTRAINTS& c)
 {
-    return gridded(c) ? ceil(static_cast<double>(timeUnits::secondsPerDay) / c.step) +
-                            refineSamples
+    return gridded(c) ? ceil(static_cast<double>(timeUnits::secondsPerDay) / c.step) + refineSamples
                       : 1;
 }
 
@@ -164,7 +162,8 @@ double samplesPerNight(const OBSERVE_CONSTRAINTS& c)
 
 ObserveNight::ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
                            bool withSummary, const SunTrack* warmSun)
-    : ObserveNight(fixedPlanSite(), SiteWindow{windowStart, NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour},
+    : ObserveNight(fixedPlanSite(),
+                   SiteWindow{windowStart, NIGHT_LOCAL_UTC_OFFSET * timeUnits::secondsPerHour},
                    constraints, withSummary, warmSun)
 {
 }
@@ -263,14 +262,13 @@ double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s) cons
     return skyTotal(target, s, moonSeparation(target, s));
 }
 
-double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s,
-                              double separation) const
+double ObserveNight::skyTotal(const TargetPlace& target, const SkyState& s, double separation) const
 {
     const double zenDist = 90 - degreesOfSine(sinAltitude(target.unit, s.cosLst, s.sinLst));
     const tolvarInternal::SkyModel& model = sky.site().sky;
     const double skyLevel = tolvarInternal::darkSkyLevelAt(model, zenDist);
-    const double moonLevel = tolvarInternal::moonlightAtSeparationAt(
-        model, s.moonPhase, separation, s.moonAltitude, zenDist);
+    const double moonLevel = tolvarInternal::moonlightAtSeparationAt(model, s.moonPhase, separation,
+                                                                     s.moonAltitude, zenDist);
     double magnitude;
     return twilightSkyTotal(skyLevel, moonLevel, s.sunAltitude, &magnitude) ? magnitude : NAN;
 }
@@ -520,8 +518,8 @@ bool seasonHours(const SeasonSite& site, int year, const OBSERVE_CONSTRAINTS& co
             // The night's own track counts as one more target.
             if (!pMeter->advance(perTarget))
                 return false;
-            const observeInternal::ObserveNight night(site.plan, window, constraints, false,
-                                                      &sun, site.pSite);
+            const observeInternal::ObserveNight night(site.plan, window, constraints, false, &sun,
+                                                      site.pSite);
             sun = night.sunTrack();
             for (int i = 0; i < count; ++i) {
                 if (!pMeter->advance(perTarget))
@@ -536,9 +534,9 @@ bool seasonHours(const SeasonSite& site, int year, const OBSERVE_CONSTRAINTS& co
 }
 
 // observeSeason for a site (inputs but the site's own checked here).
-int season(const SeasonSite& site, int count, const RADIANS* ra, const RADIANS* dec,
-           double epoch, int year, const OBSERVE_CONSTRAINTS* pConstraints, double* pHours,
-           int* pBestMonth, OBSERVE_STOP stop, void* data)
+int season(const SeasonSite& site, int count, const RADIANS* ra, const RADIANS* dec, double epoch,
+           int year, const OBSERVE_CONSTRAINTS* pConstraints, double* pHours, int* pBestMonth,
+           OBSERVE_STOP stop, void* data)
 {
     if (count < 0 || (count > 0 && (ra == nullptr || dec == nullptr || pHours == nullptr)) ||
         year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR || pConstraints == nullptr ||
@@ -563,8 +561,7 @@ int season(const SeasonSite& site, int count, const RADIANS* ra, const RADIANS* 
     if (places == nullptr)
         return -2;
 
-    const observeInternal::TargetPlacer placer(pConstraints->altitude,
-                                               site.plan.engine.latitude);
+    const observeInternal::TargetPlacer placer(pConstraints->altitude, site.plan.engine.latitude);
     for (int i = 0; i < count; ++i) {
         RADIANS raOfDate, decOfDate;
         toDate.applyRadians(ra[i], dec[i], &raOfDate, &decOfDate);
@@ -621,8 +618,8 @@ extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNew(const NIGHT* pNight,
     if (!validNight(pNight) || pConstraints == nullptr ||
         !observeInternal::validConstraints(*pConstraints))
         return nullptr;
-    return new (std::nothrow) OBSERVE_NIGHT{
-        observeInternal::ObserveNight(pNight->start, *pConstraints, true)};
+    return new (std::nothrow)
+        OBSERVE_NIGHT{observeInternal::ObserveNight(pNight->start, *pConstraints, true)};
 }
 
 extern "C" TOLVAR_API OBSERVE_NIGHT* observeNightNewAtSite(const TOLVAR_SITE* pSite,
@@ -645,8 +642,8 @@ extern "C" TOLVAR_API void observeNightFree(OBSERVE_NIGHT* pContext)
 }
 
 extern "C" TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT* pContext, RADIANS ra,
-                                              RADIANS dec, OBSERVE_WINDOW* pWindows,
-                                              int capacity, OBSERVE_SUMMARY* pSummary)
+                                              RADIANS dec, OBSERVE_WINDOW* pWindows, int capacity,
+                                              OBSERVE_SUMMARY* pSummary)
 {
     if (pContext == nullptr || !usableTarget(ra, dec, pWindows, capacity))
         return -1;
@@ -694,25 +691,21 @@ extern "C" TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE* pSite, const N
 
 extern "C" TOLVAR_API int observeSeason(int count, const RADIANS* ra, const RADIANS* dec,
                                         double epoch, int year,
-                                        const OBSERVE_CONSTRAINTS* pConstraints,
-                                        double* pHours, int* pBestMonth, OBSERVE_STOP stop,
-                                        void* data)
+                                        const OBSERVE_CONSTRAINTS* pConstraints, double* pHours,
+                                        int* pBestMonth, OBSERVE_STOP stop, void* data)
 {
     const SeasonSite site = {nullptr, fixedPlanSite()};
-    return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
-                  data);
+    return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop, data);
 }
 
 extern "C" TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE* pSite, int count,
-                                              const RADIANS* ra, const RADIANS* dec,
-                                              double epoch, int year,
-                                              const OBSERVE_CONSTRAINTS* pConstraints,
-                                              double* pHours, int* pBestMonth,
-                                              OBSERVE_STOP stop, void* data)
+                                              const RADIANS* ra, const RADIANS* dec, double epoch,
+                                              int year, const OBSERVE_CONSTRAINTS* pConstraints,
+                                              double* pHours, int* pBestMonth, OBSERVE_STOP stop,
+                                              void* data)
 {
     SeasonSite site = {pSite, {}};
     if (!planSiteOf(pSite, &site.plan) || !horizonMask::usableMask(*pSite))
         return -1;
-    return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop,
-                  data);
+    return season(site, count, ra, dec, epoch, year, pConstraints, pHours, pBestMonth, stop, data);
 }

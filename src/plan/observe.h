@@ -79,7 +79,7 @@ typedef struct OBSERVE_NIGHT OBSERVE_NIGHT;
 /* OBSERVE_STOP -- a caller's test of whether a long search is to stop: called with the
  * caller's data now and then; nonzero stops the search. It may not call the routine
  * that calls it. */
-typedef int (*OBSERVE_STOP)(void *data);
+typedef int (*OBSERVE_STOP)(void* data);
 
 /* The months of a year, for observeSeason's arrays. */
 #define OBSERVE_MONTHS 12
@@ -91,7 +91,7 @@ typedef int (*OBSERVE_STOP)(void *data);
  * Returns:  0; -1 for a null pointer.
  * Notes:    the same at every site.
  */
-TOLVAR_API STATUS observeConstraintsDefault(OBSERVE_CONSTRAINTS *pConstraints);
+TOLVAR_API STATUS observeConstraintsDefault(OBSERVE_CONSTRAINTS* pConstraints);
 
 /* observeNightNew -- what one night offers every target, computed once.
  *
@@ -105,8 +105,8 @@ TOLVAR_API STATUS observeConstraintsDefault(OBSERVE_CONSTRAINTS *pConstraints);
  *           Moon's places through the night: about half a millisecond. The context is
  *           not changed by use, so threads may share it once made.
  */
-TOLVAR_API OBSERVE_NIGHT *observeNightNew(const NIGHT *pNight,
-                                          const OBSERVE_CONSTRAINTS *pConstraints);
+TOLVAR_API OBSERVE_NIGHT* observeNightNew(const NIGHT* pNight,
+                                          const OBSERVE_CONSTRAINTS* pConstraints);
 
 /* observeNightNewAtSite -- what one night at a site offers every target, computed once.
  *
@@ -130,11 +130,11 @@ TOLVAR_API OBSERVE_NIGHT *observeNightNew(const NIGHT *pNight,
  *           above the limit adds to observeNightWindows, for a target it hides at a
  *           rising or setting in the dark, about half a microsecond for each.
  */
-TOLVAR_API OBSERVE_NIGHT *observeNightNewAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight,
-                                                const OBSERVE_CONSTRAINTS *pConstraints);
+TOLVAR_API OBSERVE_NIGHT* observeNightNewAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
+                                                const OBSERVE_CONSTRAINTS* pConstraints);
 
 /* observeNightFree -- release a context of observeNightNew; NULL is ignored. */
-TOLVAR_API void observeNightFree(OBSERVE_NIGHT *pContext);
+TOLVAR_API void observeNightFree(OBSERVE_NIGHT* pContext);
 
 /* observeNightWindows -- a target's windows in the night of a context.
  *
@@ -153,9 +153,9 @@ TOLVAR_API void observeNightFree(OBSERVE_NIGHT *pContext);
  *           Costs well under a microsecond with darkness and height alone; each Moon
  *           or sky constraint adds a few operations (the sky some tens) per sample.
  */
-TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT *pContext, RADIANS ra, RADIANS dec,
-                                   OBSERVE_WINDOW *pWindows, int capacity,
-                                   OBSERVE_SUMMARY *pSummary);
+TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT* pContext, RADIANS ra, RADIANS dec,
+                                   OBSERVE_WINDOW* pWindows, int capacity,
+                                   OBSERVE_SUMMARY* pSummary);
 
 /* observeWindows -- a target's windows in a night, in one call.
  *
@@ -163,20 +163,19 @@ TOLVAR_API int observeNightWindows(const OBSERVE_NIGHT *pContext, RADIANS ra, RA
  *           when the context cannot be made.
  * Notes:    for many targets of one night, make the context once instead.
  */
-TOLVAR_API int observeWindows(const NIGHT *pNight, RADIANS ra, RADIANS dec,
-                              const OBSERVE_CONSTRAINTS *pConstraints,
-                              OBSERVE_WINDOW *pWindows, int capacity,
-                              OBSERVE_SUMMARY *pSummary);
+TOLVAR_API int observeWindows(const NIGHT* pNight, RADIANS ra, RADIANS dec,
+                              const OBSERVE_CONSTRAINTS* pConstraints, OBSERVE_WINDOW* pWindows,
+                              int capacity, OBSERVE_SUMMARY* pSummary);
 
 /* observeWindowsAtSite -- a target's windows in a night at a site, in one call.
  *
  * Given/Returned/Returns: as observeNightNewAtSite followed by observeNightWindows; -1
  *           also when the context cannot be made.
  */
-TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNight, RADIANS ra,
-                                    RADIANS dec, const OBSERVE_CONSTRAINTS *pConstraints,
-                                    OBSERVE_WINDOW *pWindows, int capacity,
-                                    OBSERVE_SUMMARY *pSummary);
+TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight, RADIANS ra,
+                                    RADIANS dec, const OBSERVE_CONSTRAINTS* pConstraints,
+                                    OBSERVE_WINDOW* pWindows, int capacity,
+                                    OBSERVE_SUMMARY* pSummary);
 
 /* observeSeason -- each target's observable hours in every month of a year.
  *
@@ -211,9 +210,9 @@ TOLVAR_API int observeWindowsAtSite(const TOLVAR_SITE *pSite, const NIGHT *pNigh
  *           night is made once for all the targets (observeNightNew), taking over the
  *           Sun's places the night before used.
  */
-TOLVAR_API int observeSeason(int count, const RADIANS *ra, const RADIANS *dec, double epoch,
-                             int year, const OBSERVE_CONSTRAINTS *pConstraints,
-                             double *pHours, int *pBestMonth, OBSERVE_STOP stop, void *data);
+TOLVAR_API int observeSeason(int count, const RADIANS* ra, const RADIANS* dec, double epoch,
+                             int year, const OBSERVE_CONSTRAINTS* pConstraints, double* pHours,
+                             int* pBestMonth, OBSERVE_STOP stop, void* data);
 
 /* observeSeasonAtSite -- observeSeason at a site.
  *
@@ -226,10 +225,10 @@ TOLVAR_API int observeSeason(int count, const RADIANS *ra, const RADIANS *dec, d
  *                  siteValidate would refuse included).
  * Notes:    for the default site, observeSeason's sums to the bit.
  */
-TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE *pSite, int count, const RADIANS *ra,
-                                   const RADIANS *dec, double epoch, int year,
-                                   const OBSERVE_CONSTRAINTS *pConstraints, double *pHours,
-                                   int *pBestMonth, OBSERVE_STOP stop, void *data);
+TOLVAR_API int observeSeasonAtSite(const TOLVAR_SITE* pSite, int count, const RADIANS* ra,
+                                   const RADIANS* dec, double epoch, int year,
+                                   const OBSERVE_CONSTRAINTS* pConstraints, double* pHours,
+                                   int* pBestMonth, OBSERVE_STOP stop, void* data);
 
 TOLVAR_EXTERN_C_END
 

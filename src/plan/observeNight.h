@@ -35,11 +35,11 @@ inline constexpr double samplesPerCheck = 65536;
 
 // A target as the search reads it: its place of date and its pass above the limit.
 struct TargetPlace {
-    RADIANS ra, dec;     // of date
-    double unit[3];      // the direction, equator of date: cos dec cos ra, cos dec sin ra, sin dec
-    double halfArc;      // hour angle, radians, of the altitude limit either side of transit
-    bool circumpolar;    // never below the limit
-    bool neverUp;        // never reaches the limit
+    RADIANS ra, dec;   // of date
+    double unit[3];    // the direction, equator of date: cos dec cos ra, cos dec sin ra, sin dec
+    double halfArc;    // hour angle, radians, of the altitude limit either side of transit
+    bool circumpolar;  // never below the limit
+    bool neverUp;      // never reaches the limit
 };
 
 // Places of targets against one altitude limit (degrees) at a site's latitude (radians).
@@ -97,8 +97,8 @@ public:
     // checked) for the constraints (valid). withSummary: the Moon and the Sun are tracked
     // for the summary even when no constraint asks for them. warmSun: as for NightSky, a
     // track whose nodes are taken over.
-    ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints,
-                 bool withSummary, const SunTrack* warmSun = nullptr);
+    ObserveNight(long long windowStart, const OBSERVE_CONSTRAINTS& constraints, bool withSummary,
+                 const SunTrack* warmSun = nullptr);
     // The same for a site's night (its window from siteWindowOfDate); for the fixed site
     // and its window, the same context to the bit. maskSite: a site whose horizon mask
     // the targets must clear as well as the altitude limit (its mask must be usable,
@@ -146,12 +146,12 @@ private:
 
     NightSky sky;
     OBSERVE_CONSTRAINTS limits;
-    bool sampled;             // a Moon or sky constraint is asked for (gridded)
-    double cosMoonLimit;      // cos of the least Moon separation
+    bool sampled;         // a Moon or sky constraint is asked for (gridded)
+    double cosMoonLimit;  // cos of the least Moon separation
     RADIANS latitude;
     double sinLat, cosLat;
     std::vector<Interval> dark;
-    double trackStart = 0;    // instant of the first node
+    double trackStart = 0;  // instant of the first node
     std::vector<Node> nodes;
     long long gridFirst = 0;  // index of the first grid sample: at start + k * step
     std::vector<SkyState> grid;

@@ -41,8 +41,7 @@ struct SiteWindow {
 // siteWindowOfDate -- the window of a local date (1900-01-01 to 2099-12-31) at a site,
 // whose offset comes from siteUtcOffsetOfDate. False, with nothing written, for a date
 // outside those years or that does not exist, or an offset the site cannot give.
-bool siteWindowOfDate(const TOLVAR_SITE& site, int year, int month, int day,
-                      SiteWindow* pWindow);
+bool siteWindowOfDate(const TOLVAR_SITE& site, int year, int month, int day, SiteWindow* pWindow);
 
 // siteWindowAt -- the window at a site that holds an instant (start <= secs <
 // start + 86400), or where a change of the standard offset leaves a gap between two

@@ -43,8 +43,8 @@ public:
     // of the prediction advances its reading.
     RADIANS at(double secs) const
     {
-        const double hoursAhead = (secs - static_cast<double>(origin)) /
-                                  static_cast<double>(timeUnits::secondsPerHour);
+        const double hoursAhead =
+            (secs - static_cast<double>(origin)) / static_cast<double>(timeUnits::secondsPerHour);
         return angleUnits::hoursToRadians(
             tolvarInternal::siderealHoursAhead(stRadsAtOrigin, hoursAhead));
     }

@@ -68,13 +68,13 @@ STATUS checkRange(SITE_PROBLEM* pProblem, SITE_FIELD field, const char* what, do
                   double low, double high, const char* units)
 {
     if (!isfinite(value))
-        return report(pProblem, field, -1, "%s: not a finite number, expected %g to %g %s",
-                      what, low, high, units);
+        return report(pProblem, field, -1, "%s: not a finite number, expected %g to %g %s", what,
+                      low, high, units);
     if (value < low || value > high) {
         char shown[32];
         formatNumber(value, shown, sizeof shown);
-        return report(pProblem, field, -1, "%s %s: expected %g to %g %s", what, shown, low,
-                      high, units);
+        return report(pProblem, field, -1, "%s %s: expected %g to %g %s", what, shown, low, high,
+                      units);
     }
     return OK;
 }
@@ -155,12 +155,10 @@ STATUS checkZone(const TOLVAR_SITE& site, SITE_PROBLEM* pProblem)
         return report(pProblem, SITE_FIELD_ZONE, -1,
                       "zone \"%s\": cannot be read from the time zone database", name);
     case tzZone::Status::malformed:
-        return report(pProblem, SITE_FIELD_ZONE, -1, "zone \"%s\": not a time zone file",
-                      name);
+        return report(pProblem, SITE_FIELD_ZONE, -1, "zone \"%s\": not a time zone file", name);
     case tzZone::Status::leapSeconds:
         return report(pProblem, SITE_FIELD_ZONE, -1,
-                      "zone \"%s\": counts leap seconds; name the zone without \"right/\"",
-                      name);
+                      "zone \"%s\": counts leap seconds; name the zone without \"right/\"", name);
     }
     return report(pProblem, SITE_FIELD_ZONE, -1, "zone \"%s\": not usable", name);
 }
@@ -220,8 +218,8 @@ void fixedAbbreviation(int seconds, char* text, size_t size)
     const char sign = seconds < 0 ? '-' : '+';
     const int magnitude = seconds < 0 ? -seconds : seconds;
     const int hours = magnitude / static_cast<int>(secondsPerHour);
-    const int minutes = magnitude % static_cast<int>(secondsPerHour) /
-                        static_cast<int>(secondsPerMinute);
+    const int minutes =
+        magnitude % static_cast<int>(secondsPerHour) / static_cast<int>(secondsPerMinute);
     if (minutes == 0)
         snprintf(text, size, "UTC%c%d", sign, hours);
     else
@@ -251,12 +249,12 @@ extern "C" TOLVAR_API STATUS siteValidate(const TOLVAR_SITE* pSite, SITE_PROBLEM
     for (const char* p = site.name; *p != '\0'; ++p)
         if (static_cast<unsigned char>(*p) < ' ' || *p == '\x7f')
             return report(pProblem, SITE_FIELD_NAME, -1, "name: holds a control character");
-    if (checkRange(pProblem, SITE_FIELD_LONGITUDE, "longitude", site.longitude,
-                   -largestLongitude, largestLongitude, "degrees (east positive)") != OK ||
+    if (checkRange(pProblem, SITE_FIELD_LONGITUDE, "longitude", site.longitude, -largestLongitude,
+                   largestLongitude, "degrees (east positive)") != OK ||
         checkRange(pProblem, SITE_FIELD_LATITUDE, "latitude", site.latitude, -largestLatitude,
                    largestLatitude, "degrees") != OK ||
-        checkRange(pProblem, SITE_FIELD_ELEVATION, "elevation", site.elevation,
-                   SITE_MIN_ELEVATION, SITE_MAX_ELEVATION, "metres") != OK)
+        checkRange(pProblem, SITE_FIELD_ELEVATION, "elevation", site.elevation, SITE_MIN_ELEVATION,
+                   SITE_MAX_ELEVATION, "metres") != OK)
         return ERROR;
     // The zone's own length first: the offset's check reads whether there is one.
     if (!terminated(site.zone, sizeof site.zone))
@@ -291,7 +289,8 @@ extern "C" TOLVAR_API double siteMaskAltitude(const TOLVAR_SITE* pSite, double a
     const SITE_MASK_POINT& last = mask[count - 1];
     if (a < mask[0].azimuth || a >= last.azimuth) {
         const double span = mask[0].azimuth + degreesPerTurn - last.azimuth;
-        const double along = a >= last.azimuth ? a - last.azimuth : a + degreesPerTurn - last.azimuth;
+        const double along =
+            a >= last.azimuth ? a - last.azimuth : a + degreesPerTurn - last.azimuth;
         return last.altitude + (mask[0].altitude - last.altitude) * (along / span);
     }
     int i = 0;
@@ -336,8 +335,8 @@ extern "C" TOLVAR_API STATUS siteUtcOffsetOfDate(const TOLVAR_SITE* pSite, int y
         return ERROR;
     // Local noon of the date: found from UTC noon, then again from the local noon of
     // the offset found, in case the offset at UTC noon differs.
-    const long long noon = calendar::daysFromCivil(year, month, day) * secondsPerDay +
-                           secondsPerDay / 2;
+    const long long noon =
+        calendar::daysFromCivil(year, month, day) * secondsPerDay + secondsPerDay / 2;
     int offset = tzZone::standardOffsetAt(zone, noon);
     offset = tzZone::standardOffsetAt(zone, noon - offset);
     *pSeconds = offset;

@@ -30,9 +30,9 @@
 TOLVAR_EXTERN_C_BEGIN
 
 /* Room in the text fields, the terminating NUL included. */
-#define SITE_NAME_SIZE 64
-#define SITE_ZONE_SIZE 64
-#define SITE_MESSAGE_SIZE 192
+#define SITE_NAME_SIZE         64
+#define SITE_ZONE_SIZE         64
+#define SITE_MESSAGE_SIZE      192
 #define SITE_ABBREVIATION_SIZE 16
 
 /* The most points a horizon mask holds: one every 5 degrees of azimuth. */
@@ -41,16 +41,16 @@ TOLVAR_EXTERN_C_BEGIN
 /* The defaults of the sky model: the command's V-band extinction, magnitudes per
  * airmass, and its moonless zenith sky, V magnitudes per square arc second. */
 #define SITE_DEFAULT_EXTINCTION 0.132
-#define SITE_DEFAULT_DARK_SKY 22.0
+#define SITE_DEFAULT_DARK_SKY   22.0
 
 /* The limits siteValidate holds each field to (inclusive unless said otherwise). */
-#define SITE_MIN_ELEVATION (-500.0)       /* metres */
-#define SITE_MAX_ELEVATION 9000.0
-#define SITE_MIN_UTC_OFFSET (-12.0)       /* hours, in steps of a quarter hour */
+#define SITE_MIN_ELEVATION  (-500.0) /* metres */
+#define SITE_MAX_ELEVATION  9000.0
+#define SITE_MIN_UTC_OFFSET (-12.0) /* hours, in steps of a quarter hour */
 #define SITE_MAX_UTC_OFFSET 14.0
-#define SITE_MAX_EXTINCTION 5.0           /* magnitudes per airmass, from 0 */
-#define SITE_MIN_DARK_SKY 10.0            /* V magnitudes per square arc second */
-#define SITE_MAX_DARK_SKY 30.0
+#define SITE_MAX_EXTINCTION 5.0  /* magnitudes per airmass, from 0 */
+#define SITE_MIN_DARK_SKY   10.0 /* V magnitudes per square arc second */
+#define SITE_MAX_DARK_SKY   30.0
 
 /* One point of a horizon mask: the altitude, degrees (-90 to 90), of the horizon at an
  * azimuth, degrees (0 to less than 360). */
@@ -61,25 +61,25 @@ typedef struct {
 
 /* An observing site. */
 typedef struct {
-    char name[SITE_NAME_SIZE];    /* free text, NUL-terminated, no control characters */
-    double longitude;             /* degrees east of Greenwich, -180 to 180 */
-    double latitude;              /* degrees north, -90 to 90 */
-    double elevation;             /* metres above sea level, -500 to 9000 */
-    double utcOffset;             /* the nights' civil time, hours east of UTC, -12 to 14
+    char name[SITE_NAME_SIZE]; /* free text, NUL-terminated, no control characters */
+    double longitude;          /* degrees east of Greenwich, -180 to 180 */
+    double latitude;           /* degrees north, -90 to 90 */
+    double elevation;          /* metres above sea level, -500 to 9000 */
+    double utcOffset;          /* the nights' civil time, hours east of UTC, -12 to 14
                                      in quarter hours; NAN: the zone's standard offset on
                                      each night's date */
-    char zone[SITE_ZONE_SIZE];    /* IANA zone name, e.g. "America/Phoenix", or "" for
+    char zone[SITE_ZONE_SIZE]; /* IANA zone name, e.g. "America/Phoenix", or "" for
                                      none (then utcOffset must be given) */
-    double extinction;            /* V magnitudes per airmass, 0 to 5 */
-    double darkSky;               /* moonless zenith sky, V mag/arcsec^2, 10 to 30 */
-    int maskCount;                /* points in mask, 0 (no mask) to SITE_MASK_CAPACITY */
+    double extinction;         /* V magnitudes per airmass, 0 to 5 */
+    double darkSky;            /* moonless zenith sky, V mag/arcsec^2, 10 to 30 */
+    int maskCount;             /* points in mask, 0 (no mask) to SITE_MASK_CAPACITY */
     SITE_MASK_POINT mask[SITE_MASK_CAPACITY]; /* in strictly increasing azimuth */
 } TOLVAR_SITE;
 
 /* Which field siteValidate found wrong. */
 typedef enum {
-    SITE_FIELD_NONE = 0,   /* nothing wrong */
-    SITE_FIELD_SITE,       /* no site at all (a null pointer) */
+    SITE_FIELD_NONE = 0, /* nothing wrong */
+    SITE_FIELD_SITE,     /* no site at all (a null pointer) */
     SITE_FIELD_NAME,
     SITE_FIELD_LONGITUDE,
     SITE_FIELD_LATITUDE,
@@ -100,8 +100,8 @@ typedef struct {
 
 /* Civil time at a site at one instant. */
 typedef struct {
-    int utcOffset;                /* seconds east of UTC */
-    int isDst;                    /* 1 in daylight saving time, else 0 */
+    int utcOffset;                             /* seconds east of UTC */
+    int isDst;                                 /* 1 in daylight saving time, else 0 */
     char abbreviation[SITE_ABBREVIATION_SIZE]; /* e.g. "MST", "CEST", "+0530" */
 } SITE_LOCAL_TIME;
 
@@ -114,7 +114,7 @@ typedef struct {
  *                  no mask; every other byte 0.
  * Returns:  0; -1 for a null pointer.
  */
-TOLVAR_API STATUS siteInit(TOLVAR_SITE *pSite);
+TOLVAR_API STATUS siteInit(TOLVAR_SITE* pSite);
 
 /* siteValidate -- whether every field of a site is usable, and if not, why.
  *
@@ -133,7 +133,7 @@ TOLVAR_API STATUS siteInit(TOLVAR_SITE *pSite);
  *           The mask's azimuths must rise strictly from one point to the next (the
  *           mask wraps from the last point back to the first through north).
  */
-TOLVAR_API STATUS siteValidate(const TOLVAR_SITE *pSite, SITE_PROBLEM *pProblem);
+TOLVAR_API STATUS siteValidate(const TOLVAR_SITE* pSite, SITE_PROBLEM* pProblem);
 
 /* siteMaskAltitude -- the altitude of a site's horizon mask at an azimuth.
  *
@@ -145,7 +145,7 @@ TOLVAR_API STATUS siteValidate(const TOLVAR_SITE *pSite, SITE_PROBLEM *pProblem)
  *           -90 (nothing hidden) with no mask. NAN for a null site, an azimuth that is
  *           not finite, or a mask siteValidate would refuse.
  */
-TOLVAR_API double siteMaskAltitude(const TOLVAR_SITE *pSite, double azimuth);
+TOLVAR_API double siteMaskAltitude(const TOLVAR_SITE* pSite, double azimuth);
 
 /* siteEngineLongLat -- a site's place in the engine's terms.
  *
@@ -158,8 +158,8 @@ TOLVAR_API double siteMaskAltitude(const TOLVAR_SITE *pSite, double azimuth);
  * Notes:    the conversion is coordSysInit's own, so for the default site both give the
  *           same bits as the command's site.
  */
-TOLVAR_API STATUS siteEngineLongLat(const TOLVAR_SITE *pSite, RADIANS *pLongitude,
-                                    RADIANS *pLatitude);
+TOLVAR_API STATUS siteEngineLongLat(const TOLVAR_SITE* pSite, RADIANS* pLongitude,
+                                    RADIANS* pLatitude);
 
 /* siteUtcOffsetOfDate -- the offset of a night's civil time at a site.
  *
@@ -177,8 +177,8 @@ TOLVAR_API STATUS siteEngineLongLat(const TOLVAR_SITE *pSite, RADIANS *pLongitud
  *           zone adopted standard time (local mean time, e.g. -26898 seconds for
  *           America/Phoenix up to 18 November 1883). Reads the zone's file each call.
  */
-TOLVAR_API STATUS siteUtcOffsetOfDate(const TOLVAR_SITE *pSite, int year, int month, int day,
-                                      int *pSeconds);
+TOLVAR_API STATUS siteUtcOffsetOfDate(const TOLVAR_SITE* pSite, int year, int month, int day,
+                                      int* pSeconds);
 
 /* siteLocalTime -- civil time at a site at an instant, as shown to people.
  *
@@ -192,8 +192,7 @@ TOLVAR_API STATUS siteUtcOffsetOfDate(const TOLVAR_SITE *pSite, int year, int mo
  *           refuse.
  * Notes:    reads the zone's file each call.
  */
-TOLVAR_API STATUS siteLocalTime(const TOLVAR_SITE *pSite, long long secs,
-                                SITE_LOCAL_TIME *pLocal);
+TOLVAR_API STATUS siteLocalTime(const TOLVAR_SITE* pSite, long long secs, SITE_LOCAL_TIME* pLocal);
 
 /* ---- The table of named sites ------------------------------------------------- */
 
@@ -209,7 +208,7 @@ TOLVAR_API int siteCount(void);
  * Notes:    utcOffset is the site's standard offset (its zone's standard offset today);
  *           set it to NAN to follow the zone's history instead.
  */
-TOLVAR_API STATUS siteGet(int index, TOLVAR_SITE *pSite);
+TOLVAR_API STATUS siteGet(int index, TOLVAR_SITE* pSite);
 
 /* siteFind -- the index of a named site.
  *
@@ -217,7 +216,7 @@ TOLVAR_API STATUS siteGet(int index, TOLVAR_SITE *pSite);
  *                 ("paranal", "VLT", "Cerro Paranal").
  * Returns:  its index; -1 for NULL or a name no site has.
  */
-TOLVAR_API int siteFind(const char *name);
+TOLVAR_API int siteFind(const char* name);
 
 /* siteAlias -- the aliases of a named site, one at a time.
  *
@@ -225,7 +224,7 @@ TOLVAR_API int siteFind(const char *name);
  * Returns:  the alias (lower case, static text), or NULL past the last or for an index
  *           out of range.
  */
-TOLVAR_API const char *siteAlias(int index, int which);
+TOLVAR_API const char* siteAlias(int index, int which);
 
 /* siteSource -- where a named site's coordinates come from.
  *
@@ -235,7 +234,7 @@ TOLVAR_API const char *siteAlias(int index, int which);
  *           come from more than one; "the library's fixed site" for "default"), static
  *           text; NULL for an index out of range.
  */
-TOLVAR_API const char *siteSource(int index);
+TOLVAR_API const char* siteSource(int index);
 
 TOLVAR_EXTERN_C_END
 

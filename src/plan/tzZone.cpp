@@ -74,7 +74,7 @@ bool readHeader(const unsigned char* data, size_t size, size_t offset, int* pVer
     else
         return false;
     const unsigned char* c = h + 20;
-    *pCounts = {bigEndian(c, 4), bigEndian(c + 4, 4), bigEndian(c + 8, 4),
+    *pCounts = {bigEndian(c, 4),      bigEndian(c + 4, 4),  bigEndian(c + 8, 4),
                 bigEndian(c + 12, 4), bigEndian(c + 16, 4), bigEndian(c + 20, 4)};
     return true;
 }
@@ -82,8 +82,8 @@ bool readHeader(const unsigned char* data, size_t size, size_t offset, int* pVer
 // The bytes of a data block with times of timeBytes.
 unsigned long long dataSize(const Counts& n, int timeBytes)
 {
-    return n.time * (timeBytes + 1) + n.type * typeRecordSize + n.chars +
-           n.leap * (timeBytes + 4) + n.isStd + n.isUt;
+    return n.time * (timeBytes + 1) + n.type * typeRecordSize + n.chars + n.leap * (timeBytes + 4) +
+           n.isStd + n.isUt;
 }
 
 // readBlock -- the transitions and types of a data block at data[offset].
@@ -145,8 +145,14 @@ struct Text {
     const char* p;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // readNumber -- a decimal number of at most three digits, within [low, high].
 bool readNumber(Text* t, int low, int high, int* pValue)
@@ -266,7 +272,8 @@ long long dayOfYear(const RuleDate& date, long long year)
         const long long first = calendar::daysFromCivil(year, date.month, 1);
         // 1970-01-01 was a Thursday (4).
         const int thursday = 4;
-        const int firstWeekday = static_cast<int>(timeUnits::floorMod(first + thursday, daysPerWeek));
+        const int firstWeekday =
+            static_cast<int>(timeUnits::floorMod(first + thursday, daysPerWeek));
         int day = (date.weekday - firstWeekday + daysPerWeek) % daysPerWeek + 1 +
                   (date.week - 1) * daysPerWeek;
         const int length = calendar::daysInMonth(year, date.month);
@@ -291,8 +298,7 @@ long long localYear(long long secs, int offset)
 {
     long long year = 0;
     int month = 0, day = 0;
-    calendar::civilFromDays(timeUnits::floorDiv(secs + offset, secondsPerDay), &year, &month,
-                            &day);
+    calendar::civilFromDays(timeUnits::floorDiv(secs + offset, secondsPerDay), &year, &month, &day);
     return year;
 }
 
@@ -307,7 +313,8 @@ bool isSafeName(const char* name)
         const char c = *p;
         if (++length > maxNameLength)
             return false;
-        const bool allowed = isLetter(c) || isDigit(c) || c == '_' || c == '+' || c == '-' || c == '/';
+        const bool allowed =
+            isLetter(c) || isDigit(c) || c == '_' || c == '+' || c == '-' || c == '/';
         if (!allowed || (c == '/' && (p[1] == '/' || p[1] == '\0')))
             return false;
     }
@@ -482,8 +489,8 @@ LocalType localAt(const Zone& zone, long long secs)
     if (secs >= times.back() && zone.hasRule)
         return ruleAt(zone.rule, secs);
     // The last transition at or before secs.
-    const size_t i = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), secs) -
-                                         times.begin()) - 1;
+    const size_t i =
+        static_cast<size_t>(std::upper_bound(times.begin(), times.end(), secs) - times.begin()) - 1;
     return zone.types[zone.typeOf[i]];
 }
 
@@ -498,8 +505,9 @@ int standardOffsetAt(const Zone& zone, long long secs)
     // The latest standard period begun at or before secs (types[0] holds before the
     // first transition), else the earliest after it.
     const long long count = static_cast<long long>(times.size());
-    const long long last = static_cast<long long>(
-        std::upper_bound(times.begin(), times.end(), secs) - times.begin()) - 1;
+    const long long last =
+        static_cast<long long>(std::upper_bound(times.begin(), times.end(), secs) - times.begin()) -
+        1;
     for (long long j = last; j >= 0; --j)
         if (!zone.types[zone.typeOf[j]].isDst)
             return zone.types[zone.typeOf[j]].utcOffset;

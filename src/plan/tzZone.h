@@ -36,8 +36,8 @@ inline constexpr size_t maxFileSize = 1 << 20;
 
 // Local time in one period of a zone.
 struct LocalType {
-    int utcOffset = 0;     // seconds east of UTC
-    bool isDst = false;    // daylight (or other non-standard) time
+    int utcOffset = 0;   // seconds east of UTC
+    bool isDst = false;  // daylight (or other non-standard) time
     char abbreviation[abbreviationSize] = {};
 };
 

@@ -33,14 +33,38 @@ namespace {
 #if defined(__GLIBCXX__)
 namespace std {
 
-[[noreturn]] void __throw_bad_alloc() { fail("out of memory", nullptr); }
-[[noreturn]] void __throw_bad_array_new_length() { fail("bad array length", nullptr); }
-[[noreturn]] void __throw_bad_function_call() { fail("empty function called", nullptr); }
-[[noreturn]] void __throw_length_error(const char* what) { fail("length error", what); }
-[[noreturn]] void __throw_logic_error(const char* what) { fail("logic error", what); }
-[[noreturn]] void __throw_out_of_range(const char* what) { fail("out of range", what); }
-[[noreturn]] void __throw_out_of_range_fmt(const char* what, ...) { fail("out of range", what); }
-[[noreturn]] void __throw_invalid_argument(const char* what) { fail("invalid argument", what); }
+[[noreturn]] void __throw_bad_alloc()
+{
+    fail("out of memory", nullptr);
+}
+[[noreturn]] void __throw_bad_array_new_length()
+{
+    fail("bad array length", nullptr);
+}
+[[noreturn]] void __throw_bad_function_call()
+{
+    fail("empty function called", nullptr);
+}
+[[noreturn]] void __throw_length_error(const char* what)
+{
+    fail("length error", what);
+}
+[[noreturn]] void __throw_logic_error(const char* what)
+{
+    fail("logic error", what);
+}
+[[noreturn]] void __throw_out_of_range(const char* what)
+{
+    fail("out of range", what);
+}
+[[noreturn]] void __throw_out_of_range_fmt(const char* what, ...)
+{
+    fail("out of range", what);
+}
+[[noreturn]] void __throw_invalid_argument(const char* what)
+{
+    fail("invalid argument", what);
+}
 
 }  // namespace std
 #endif
@@ -64,13 +88,43 @@ void* allocate(size_t size)
 
 }  // namespace
 
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return malloc(size == 0 ? 1 : size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return malloc(size == 0 ? 1 : size); }
-void operator delete(void* memory) noexcept { free(memory); }
-void operator delete[](void* memory) noexcept { free(memory); }
-void operator delete(void* memory, size_t) noexcept { free(memory); }
-void operator delete[](void* memory, size_t) noexcept { free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { free(memory); }
+void* operator new(size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return allocate(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return malloc(size == 0 ? 1 : size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory) noexcept
+{
+    free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    free(memory);
+}
+void operator delete(void* memory, size_t) noexcept
+{
+    free(memory);
+}
+void operator delete[](void* memory, size_t) noexcept
+{
+    free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    free(memory);
+}

@@ -33,9 +33,9 @@ namespace chart {
 
 namespace {
 
-const char* const itemOptions[] = {"-at",    "-date", "-epoch", "-height", "-horizon",
-                                   "-site",  "-width", "-yaxis", nullptr};
-const char* const chartOptions[] = {"-at",      "-date", "-epoch", "-file", "-height",
+const char* const itemOptions[] = {"-at",   "-date",  "-epoch", "-height", "-horizon",
+                                   "-site", "-width", "-yaxis", nullptr};
+const char* const chartOptions[] = {"-at",      "-date", "-epoch", "-file",  "-height",
                                     "-horizon", "-site", "-width", "-yaxis", nullptr};
 const char* const yAxisNames[] = {"airmass", "altitude", nullptr};
 const char itemsUsage[] =
@@ -61,8 +61,7 @@ public:
     std::string fromTcl(const std::string& text) const
     {
         Tcl_DString external;
-        Tcl_UtfToExternalDString(encoding, text.data(), static_cast<int>(text.size()),
-                                 &external);
+        Tcl_UtfToExternalDString(encoding, text.data(), static_cast<int>(text.size()), &external);
         std::string clean = cleanText(Tcl_DStringValue(&external),
                                       static_cast<size_t>(Tcl_DStringLength(&external)));
         Tcl_DStringFree(&external);
@@ -81,14 +80,12 @@ private:
     Tcl_Encoding encoding;
 };
 
-bool getSize(Tcl_Interp* interp, const char* option, Tcl_Obj* value, int low, int high,
-             int* pSize)
+bool getSize(Tcl_Interp* interp, const char* option, Tcl_Obj* value, int low, int high, int* pSize)
 {
     int size;
     if (!planTcl::getIntInRange(value, low, high, &size)) {
         char expected[80];
-        snprintf(expected, sizeof expected, "expected an integer from %d to %d pixels", low,
-                 high);
+        snprintf(expected, sizeof expected, "expected an integer from %d to %d pixels", low, high);
         return planTcl::badValue(interp, option, value, expected);
     }
     *pSize = size;
@@ -151,8 +148,7 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
     };
     planTcl::NightWindow window;
     if (!planTcl::parseOptions(interp, objc, objv, 2, names, handle) ||
-        !planTcl::chooseSiteNight(interp, site.explicitSite(), haveAt, at, haveDate, date,
-                                  &window))
+        !planTcl::chooseSiteNight(interp, site.explicitSite(), haveAt, at, haveDate, date, &window))
         return false;
     r.windowStart = window.start;
     r.site = site.site();
@@ -174,8 +170,8 @@ bool fileError(Tcl_Interp* interp, Tcl_Obj* path, int error)
 {
     errno = error;
     const char* reason = Tcl_PosixError(interp);
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't write \"%s\": %s", Tcl_GetString(path),
-                                           reason));
+    Tcl_SetObjResult(interp,
+                     Tcl_ObjPrintf("couldn't write \"%s\": %s", Tcl_GetString(path), reason));
     return false;
 }
 
@@ -384,8 +380,8 @@ bool writeReplacing(Tcl_Interp* interp, Tcl_Obj* path, const std::string& bytes)
 }
 
 // drawWords -- the chart that the words of either command ask for.
-bool drawWords(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFile,
-               const Utf8& utf8, Drawing* pDrawing, Tcl_Obj** pFile)
+bool drawWords(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFile, const Utf8& utf8,
+               Drawing* pDrawing, Tcl_Obj** pFile)
 {
     Request request;
     if (!parseRequest(interp, objc, objv, withFile, utf8, &request, pFile))
@@ -411,20 +407,38 @@ int chartCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 // --- ::tolvar::chart::items ---------------------------------------------------------
 
 enum ItemKey {
-    keyKind, keyLayer, keyClass, keyCoords, keyFill, keyStroke, keyWidth, keyDash,
-    keyOpacity, keyValue, keyText, keyAnchor, keySize, keyWeight, keyAngle, keyCount
+    keyKind,
+    keyLayer,
+    keyClass,
+    keyCoords,
+    keyFill,
+    keyStroke,
+    keyWidth,
+    keyDash,
+    keyOpacity,
+    keyValue,
+    keyText,
+    keyAnchor,
+    keySize,
+    keyWeight,
+    keyAngle,
+    keyCount
 };
-const char* const itemKeyNames[keyCount] = {"kind",    "layer", "class",   "coords", "fill",
-                                            "stroke",  "width", "dash",    "opacity", "value",
-                                            "text",    "anchor", "size",   "weight", "angle"};
+const char* const itemKeyNames[keyCount] = {"kind",   "layer",  "class", "coords",  "fill",
+                                            "stroke", "width",  "dash",  "opacity", "value",
+                                            "text",   "anchor", "size",  "weight",  "angle"};
 
 const char* shapeName(Shape shape)
 {
     switch (shape) {
-    case Shape::rect: return "rect";
-    case Shape::line: return "line";
-    case Shape::circle: return "circle";
-    case Shape::text: return "text";
+    case Shape::rect:
+        return "rect";
+    case Shape::line:
+        return "line";
+    case Shape::circle:
+        return "circle";
+    case Shape::text:
+        return "text";
     }
     return "";
 }
@@ -437,7 +451,9 @@ const char* anchorName(Anchor anchor)
 Tcl_Obj* itemDict(const planTcl::DictKeys& keys, const Utf8& utf8, const Item& item)
 {
     Tcl_Obj* dict = Tcl_NewDictObj();
-    auto put = [&](ItemKey key, Tcl_Obj* value) { Tcl_DictObjPut(nullptr, dict, keys[key], value); };
+    auto put = [&](ItemKey key, Tcl_Obj* value) {
+        Tcl_DictObjPut(nullptr, dict, keys[key], value);
+    };
     put(keyKind, Tcl_NewStringObj(shapeName(item.shape), -1));
     put(keyLayer, Tcl_NewStringObj(layerNames[item.layer], -1));
     put(keyClass, Tcl_NewStringObj(item.classes.data(), static_cast<int>(item.classes.size())));

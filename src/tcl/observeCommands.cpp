@@ -57,8 +57,19 @@ const double observableRecordBytes = 1000, windowBytes = 300, seasonRecordBytes 
 
 // The options of both commands, in the order of each command's table.
 enum Option {
-    optAirmass, optAltitude, optAt, optDark, optDate, optEpoch, optHorizon, optMoonsep,
-    optSite, optSky, optSort, optStep, optYear
+    optAirmass,
+    optAltitude,
+    optAt,
+    optDark,
+    optDate,
+    optEpoch,
+    optHorizon,
+    optMoonsep,
+    optSite,
+    optSky,
+    optSort,
+    optStep,
+    optYear
 };
 
 const char* const darknessNames[] = {"astronomical", "nautical", "civil", nullptr};
@@ -87,8 +98,7 @@ struct Settings {
 };
 
 // readOption -- one option's value into the settings, or an error naming both.
-bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* value,
-                Settings* s)
+bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* value, Settings* s)
 {
     OBSERVE_CONSTRAINTS& c = s->constraints;
     switch (option) {
@@ -230,10 +240,7 @@ public:
         return isfinite(secs) ? Tcl_NewWideIntObj(static_cast<Tcl_WideInt>(floor(secs + 0.5)))
                               : none;
     }
-    Tcl_Obj* number(double value) const
-    {
-        return isfinite(value) ? Tcl_NewDoubleObj(value) : none;
-    }
+    Tcl_Obj* number(double value) const { return isfinite(value) ? Tcl_NewDoubleObj(value) : none; }
     Tcl_Obj* empty() const { return none; }
 
 private:
@@ -250,9 +257,9 @@ SunTrack* sharedSunTrack(Tcl_Interp* interp)
     auto* track = static_cast<SunTrack*>(Tcl_GetAssocData(interp, key, nullptr));
     if (track == nullptr) {
         track = new SunTrack();
-        Tcl_SetAssocData(interp, key,
-                         [](ClientData data, Tcl_Interp*) { delete static_cast<SunTrack*>(data); },
-                         track);
+        Tcl_SetAssocData(
+            interp, key, [](ClientData data, Tcl_Interp*) { delete static_cast<SunTrack*>(data); },
+            track);
     }
     return track;
 }
@@ -283,9 +290,8 @@ bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
     for (size_t i = 0; i < indices.size(); ++i)
         indices[i] = i;
     auto sortBy = [&](auto before) {
-        std::sort(indices.begin(), indices.end(), [&](size_t i, size_t j) {
-            return before(i, j) || (!before(j, i) && i < j);
-        });
+        std::sort(indices.begin(), indices.end(),
+                  [&](size_t i, size_t j) { return before(i, j) || (!before(j, i) && i < j); });
     };
     switch (order) {
     case Order::given:
@@ -307,12 +313,11 @@ bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
 
 int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const names[] = {"-airmass", "-altitude", "-at", "-dark", "-date",
-                                        "-epoch", "-horizon", "-moonsep", "-site", "-sky",
-                                        "-sort", "-step", nullptr};
-    static const Option options[] = {optAirmass, optAltitude, optAt,      optDark,
-                                     optDate,    optEpoch,    optHorizon, optMoonsep,
-                                     optSite,    optSky,      optSort,    optStep};
+    static const char* const names[] = {"-airmass", "-altitude", "-at",      "-dark", "-date",
+                                        "-epoch",   "-horizon",  "-moonsep", "-site", "-sky",
+                                        "-sort",    "-step",     nullptr};
+    static const Option options[] = {optAirmass, optAltitude, optAt,   optDark, optDate, optEpoch,
+                                     optHorizon, optMoonsep,  optSite, optSky,  optSort, optStep};
     const char* usage =
         "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-airmass x | -altitude "
         "degrees? ?-moonsep degrees? ?-sky mag? ?-dark astronomical|nautical|civil? "
@@ -379,10 +384,18 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
                  what))
         return TCL_ERROR;
 
-    enum { keyName, keyWindows, keyHours, keyBest, keyBestAirmass, keyMoonSeparation, keySky,
-           keyCount };
-    const Shared shared({"name", "windows", "hours", "best", "best_airmass", "moon_separation",
-                         "sky"});
+    enum {
+        keyName,
+        keyWindows,
+        keyHours,
+        keyBest,
+        keyBestAirmass,
+        keyMoonSeparation,
+        keySky,
+        keyCount
+    };
+    const Shared shared(
+        {"name", "windows", "hours", "best", "best_airmass", "moon_separation", "sky"});
     for (size_t i : order) {
         const Result& r = results[i];
         Tcl_Obj* windowList = shared.empty();
@@ -452,10 +465,10 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (!s.haveYear) {
         const long long year = localYear(s.site.explicitSite(), instantOrNow(false, 0));
         if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR) {
-            failWith(interp,
-                     Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -year",
-                                      -1),
-                     "CLOCK");
+            failWith(
+                interp,
+                Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -year", -1),
+                "CLOCK");
             return TCL_ERROR;
         }
         s.year = static_cast<int>(year);
@@ -471,9 +484,8 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     const size_t count = targets.size();
     CheckedBuffer<double> ra, dec, hours, totals;
     CheckedBuffer<int> bestMonth;  // 0: no hours at all
-    if (!ra.assign(count, 0) || !dec.assign(count, 0) ||
-        !hours.assign(count * OBSERVE_MONTHS, 0) || !bestMonth.assign(count, 0) ||
-        !totals.assign(count, 0))
+    if (!ra.assign(count, 0) || !dec.assign(count, 0) || !hours.assign(count * OBSERVE_MONTHS, 0) ||
+        !bestMonth.assign(count, 0) || !totals.assign(count, 0))
         return outOfMemoryFor(interp, count);
     for (size_t i = 0; i < count; ++i) {
         ra[i] = angleUnits::hoursToRadians(targets[i].raHours);
@@ -483,8 +495,7 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     const int status =
         site == nullptr
             ? observeSeason(static_cast<int>(count), ra.data(), dec.data(), s.epoch, s.year,
-                            &constraints, hours.data(), bestMonth.data(), interpAsksToStop,
-                            interp)
+                            &constraints, hours.data(), bestMonth.data(), interpAsksToStop, interp)
             : observeSeasonAtSite(site, static_cast<int>(count), ra.data(), dec.data(), s.epoch,
                                   s.year, &constraints, hours.data(), bestMonth.data(),
                                   interpAsksToStop, interp);

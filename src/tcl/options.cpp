@@ -137,8 +137,7 @@ bool getDate(Tcl_Interp* interp, const char* option, Tcl_Obj* value, LocalDate* 
     return true;
 }
 
-bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
-                   long long* pWindowStart)
+bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pWindowStart)
 {
     LocalDate date;
     return getDate(interp, option, value, &date) &&
@@ -210,15 +209,14 @@ bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, 
     return true;
 }
 
-bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours,
-              double* pDecDegrees)
+bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours, double* pDecDegrees)
 {
     return getSexagesimal(interp, "ra", ra, pRaHours) &&
            getAngle(interp, "dec", dec, -maxDeclination, maxDeclination, pDecDegrees);
 }
 
-bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low,
-               double high, double* pValue)
+bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low, double high,
+               double* pValue)
 {
     double number;
     if (Tcl_GetDoubleFromObj(nullptr, value, &number) != TCL_OK || !(number >= low) ||
@@ -240,8 +238,7 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
                  long long dateWindowStart, long long* pWindowStart)
 {
     if (haveAt && haveDate) {
-        return failWith(interp,
-                        Tcl_NewStringObj("options -at and -date exclude each other", -1),
+        return failWith(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1),
                         "CONFLICT", "-at", "-date");
     }
     if (haveDate) {
@@ -250,10 +247,10 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
     }
     const long long now = instantOrNow(haveAt, at);
     if (now < firstInstant || now >= endInstant) {
-        return failWith(interp,
-                        Tcl_NewStringObj(
-                            "the clock is outside the years 1900 to 2099: give -at or -date", -1),
-                        "CLOCK");
+        return failWith(
+            interp,
+            Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -at or -date", -1),
+            "CLOCK");
     }
     *pWindowStart = NightSky::windowStartAt(now);
     return true;
@@ -263,8 +260,8 @@ namespace {
 
 // windowOf -- chooseSiteNight's window for -at/-date, the window that holds the instant
 // (-at or now) where neither is given.
-bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
-              bool haveDate, const LocalDate& date, NightWindow* pWindow)
+bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at, bool haveDate,
+              const LocalDate& date, NightWindow* pWindow)
 {
     if (site == nullptr) {
         long long dateStart = 0;
@@ -282,8 +279,7 @@ bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long lon
         return true;
     }
     if (haveAt && haveDate) {
-        return failWith(interp,
-                        Tcl_NewStringObj("options -at and -date exclude each other", -1),
+        return failWith(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1),
                         "CONFLICT", "-at", "-date");
     }
     SiteWindow window;
@@ -291,8 +287,8 @@ bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long lon
         if (!siteWindowOfDate(*site, date.year, date.month, date.day, &window)) {
             return failWith(interp,
                             Tcl_ObjPrintf("no night of %04d-%02d-%02d at site \"%s\": its civil "
-                                          "time cannot be read (zone \"%s\")", date.year,
-                                          date.month, date.day, site->name, site->zone),
+                                          "time cannot be read (zone \"%s\")",
+                                          date.year, date.month, date.day, site->name, site->zone),
                             "SITE", "NIGHT", site->name);
         }
         *pWindow = {window.start, window.utcOffset, date};
@@ -300,18 +296,18 @@ bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long lon
     }
     const long long now = instantOrNow(haveAt, at);
     if (now < firstInstant || now >= endInstant) {
-        return failWith(interp,
-                        Tcl_NewStringObj(
-                            "the clock is outside the years 1900 to 2099: give -at or -date", -1),
-                        "CLOCK");
+        return failWith(
+            interp,
+            Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -at or -date", -1),
+            "CLOCK");
     }
     LocalDate day;
     if (!siteWindowAt(*site, now, &window, &day.year, &day.month, &day.day)) {
         return failWith(interp,
                         Tcl_ObjPrintf("no night at site \"%s\" for the instant %ld: its night "
                                       "falls outside the years 1900 to 2099, or its civil time "
-                                      "cannot be read (zone \"%s\")", site->name,
-                                      static_cast<long>(now), site->zone),
+                                      "cannot be read (zone \"%s\")",
+                                      site->name, static_cast<long>(now), site->zone),
                         "SITE", "NIGHT", site->name);
     }
     *pWindow = {window.start, window.utcOffset, day};
@@ -342,8 +338,7 @@ bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, l
         &year, &month, &day);
     const LocalDate next = {static_cast<int>(year), month, day};
     NightWindow following;
-    if (year > NIGHT_LAST_YEAR ||
-        !windowOf(interp, site, false, 0, true, next, &following)) {
+    if (year > NIGHT_LAST_YEAR || !windowOf(interp, site, false, 0, true, next, &following)) {
         // No night after the years served, or none the site can give: the night of the
         // instant stays, and the refusal is not an error of the command.
         Tcl_ResetResult(interp);
@@ -384,8 +379,8 @@ bool readTarget(Tcl_Interp* interp, Tcl_Obj* item, int index, TargetItem* pTarge
                         "TARGET", number);
     }
     if (!getRaDec(interp, field[1], field[2], &pTarget->raHours, &pTarget->decDegrees)) {
-        Tcl_Obj* message = Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(index),
-                                         Tcl_GetString(item));
+        Tcl_Obj* message =
+            Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(index), Tcl_GetString(item));
         Tcl_AppendObjToObj(message, Tcl_GetObjResult(interp));
         char number[24];
         snprintf(number, sizeof number, "%ld", static_cast<long>(index));
@@ -397,8 +392,7 @@ bool readTarget(Tcl_Interp* interp, Tcl_Obj* item, int index, TargetItem* pTarge
 
 }  // namespace
 
-bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
-                std::vector<Target>* pTargets)
+bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, std::vector<Target>* pTargets)
 {
     int count;
     Tcl_Obj** items;
@@ -420,8 +414,8 @@ bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
                                           static_cast<long>(maxNameBytes)),
                             "LIMIT", "NAMES");
         }
-        targets.push_back({std::string(name, static_cast<size_t>(length)), item.raHours,
-                           item.decDegrees});
+        targets.push_back(
+            {std::string(name, static_cast<size_t>(length)), item.raHours, item.decDegrees});
     }
     *pTargets = std::move(targets);
     return true;

@@ -44,8 +44,8 @@ bool parseOptions(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], int first
 // ERRORS): failWith sets interp's result to message and its -errorcode to
 // {TOLVAR kind ?detail? ?more?} (a null detail or more ends the list there), and returns
 // false.
-bool failWith(Tcl_Interp* interp, Tcl_Obj* message, const char* kind,
-              const char* detail = nullptr, const char* more = nullptr);
+bool failWith(Tcl_Interp* interp, Tcl_Obj* message, const char* kind, const char* detail = nullptr,
+              const char* more = nullptr);
 
 // Sets interp's result to "bad WHAT "TEXT": EXPECTED", its -errorcode to
 // {TOLVAR VALUE WHAT}, and returns false.
@@ -58,8 +58,7 @@ bool getIntInRange(Tcl_Obj* value, int low, int high, int* pValue);
 // -at: integer seconds since 1970 UTC, from 1900-01-01 to 2099-12-31.
 bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pSecs);
 // -date: YYYY-MM-DD, a real date from 1900-01-01 to 2099-12-31; its night's window start.
-bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value,
-                   long long* pWindowStart);
+bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pWindowStart);
 // -epoch: "date" (no precession: *pEpoch is NAN), "J2000" or a Julian epoch "J2016.5".
 bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch);
 // A sexagesimal number as the tolvar command reads its arguments (hours or degrees).
@@ -71,11 +70,10 @@ bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double
 bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, double high,
               double* pDegrees);
 // A right ascension (hours, any) and declination (degrees, -90 to 90).
-bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours,
-              double* pDecDegrees);
+bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours, double* pDecDegrees);
 // A plain decimal number (Tcl's double) that is finite, between low and high.
-bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low,
-               double high, double* pValue);
+bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low, double high,
+               double* pValue);
 
 // The instant of a call: -at when given, else the clock, read once.
 long long instantOrNow(bool haveAt, long long at);
@@ -122,8 +120,7 @@ struct Target {
 };
 // A list of {name ra dec} triples, at most maxCount of them, their names copied, at most
 // 1,000,000 bytes of them in all; a malformed triple names its index and text.
-bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount,
-                std::vector<Target>* pTargets);
+bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, std::vector<Target>* pTargets);
 
 // A target of a list as a long list is read: its name the list's own object, not a copy.
 struct TargetItem {

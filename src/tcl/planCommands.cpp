@@ -124,8 +124,7 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         }
     };
     NightWindow window;
-    if (!parseOptions(interp, objc, objv, 1, options, handle) ||
-        !chooseWindow(interp, o, &window))
+    if (!parseOptions(interp, objc, objv, 1, options, handle) || !chooseWindow(interp, o, &window))
         return TCL_ERROR;
     const NightAlmanac almanac = cachedNight(interp, o.site.explicitSite(), window);
     const NIGHT& n = almanac.night;
@@ -162,8 +161,8 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 // putMaskWindows -- "windows", every stretch of the night above the limit and the site's
 // horizon mask, as {start end} pairs of integer seconds: behind a peak of the mask a
 // target can set and rise again. False, with the error in interp, when the search refuses.
-bool putMaskWindows(Tcl_Interp* interp, Tcl_Obj* dict, const TOLVAR_SITE& site,
-                    const NIGHT& night, RADIANS ra, RADIANS dec, double limit)
+bool putMaskWindows(Tcl_Interp* interp, Tcl_Obj* dict, const TOLVAR_SITE& site, const NIGHT& night,
+                    RADIANS ra, RADIANS dec, double limit)
 {
     const int count = eventsWindowsAtSite(&site, &night, ra, dec, limit, nullptr, 0);
     std::vector<OBSERVE_WINDOW> windows(count > 0 ? count : 0);
@@ -184,7 +183,7 @@ bool putMaskWindows(Tcl_Interp* interp, Tcl_Obj* dict, const TOLVAR_SITE& site,
 
 int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-airmass", "-altitude", "-at",  "-date",
+    static const char* const options[] = {"-airmass", "-altitude", "-at",   "-date",
                                           "-epoch",   "-horizon",  "-site", nullptr};
     enum { optAirmass, optAltitude, optAt, optDate, optEpoch, optHorizon, optSite };
     const char* usage =
@@ -259,16 +258,49 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 
 // The keys of a row, in the order rows list them.
 enum RowKey {
-    keyAhead, keyTime, keyAt, keyUt, keyLst, keyHa, keyAirmass, keyZd, keyAlt, keyAz, keyMark,
-    keySky, keyMoonAlt, keyMoonFraction, keyMoonSeparation, keyMoonIllumination, keySunAlt,
-    keyTwilight, keySkyTotal, keyCount
+    keyAhead,
+    keyTime,
+    keyAt,
+    keyUt,
+    keyLst,
+    keyHa,
+    keyAirmass,
+    keyZd,
+    keyAlt,
+    keyAz,
+    keyMark,
+    keySky,
+    keyMoonAlt,
+    keyMoonFraction,
+    keyMoonSeparation,
+    keyMoonIllumination,
+    keySunAlt,
+    keyTwilight,
+    keySkyTotal,
+    keyCount
 };
 // And after them, at a site with a horizon mask, the mask's altitude at the row's azimuth.
 const int keyHorizon = keyCount;
-const char* const rowKeyNames[keyCount + 1] = {
-    "ahead", "time", "at", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
-    "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
-    "twilight", "sky_total", "horizon"};
+const char* const rowKeyNames[keyCount + 1] = {"ahead",
+                                               "time",
+                                               "at",
+                                               "ut",
+                                               "lst",
+                                               "ha",
+                                               "airmass",
+                                               "zd",
+                                               "alt",
+                                               "az",
+                                               "mark",
+                                               "sky",
+                                               "moon_alt",
+                                               "moon_fraction",
+                                               "moon_separation",
+                                               "moon_illumination",
+                                               "sun_alt",
+                                               "twilight",
+                                               "sky_total",
+                                               "horizon"};
 
 // The most values (rows times keyCount) one table may hold: 250,000 rows. A row's
 // objects take some 1,500 bytes, and its text, once a script asks for the table's string,
@@ -283,9 +315,9 @@ const double rowsPerCheck = 1024;
 // tableRow -- the dict of one step. The five keys the planning layer adds are empty for
 // a row outside the years it serves: the Sun's and the Moon's models hold only there.
 // mask: the site when it has a horizon mask (the row then ends in its key), else null.
-Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE* mask,
-                  long long at, double ahead, const tolvarInternal::PredictionStep& s,
-                  const COORD& target, SunTrack& sun)
+Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE* mask, long long at,
+                  double ahead, const tolvarInternal::PredictionStep& s, const COORD& target,
+                  SunTrack& sun)
 {
     const double time = static_cast<double>(at) + ahead * secondsPerHour;
     Tcl_Obj* values[keyCount];
@@ -301,9 +333,8 @@ Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE*
     values[keyZd] = Tcl_NewDoubleObj(s.zenDist);
     values[keyAlt] = Tcl_NewDoubleObj(90 - s.zenDist);
     values[keyAz] = Tcl_NewDoubleObj(s.azimuth);
-    values[keyMark] = Tcl_NewStringObj(tolvarInternal::airmassMark(s.airmass)[0] == 'y' ? "yes"
-                                                                                       : "no",
-                                       -1);
+    values[keyMark] =
+        Tcl_NewStringObj(tolvarInternal::airmassMark(s.airmass)[0] == 'y' ? "yes" : "no", -1);
     values[keySky] = Tcl_NewDoubleObj(s.skyBright);
     values[keyMoonAlt] = Tcl_NewDoubleObj(s.moonElev);
     values[keyMoonFraction] = Tcl_NewDoubleObj(s.moonPhasePrcnt);
@@ -315,14 +346,12 @@ Tcl_Obj* tableRow(const DictKeys& keys, const PlanSite& site, const TOLVAR_SITE*
             Tcl_NewDoubleObj(tolvarInternal::separationDegreesAt(site.engine, target, s.moon));
         double moon[3];
         geocentricMoon(site.engine, s.moonTopocentric, moon);
-        values[keyMoonIllumination] =
-            Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
+        values[keyMoonIllumination] = Tcl_NewDoubleObj(moonIlluminatedFraction(s.mjd, moon, sun));
         values[keySunAlt] = Tcl_NewDoubleObj(sunAlt);
         values[keyTwilight] = Tcl_NewStringObj(twilightPhase(sunAlt), -1);
         values[keySkyTotal] = haveSkyTotal ? Tcl_NewDoubleObj(skyTotal) : Tcl_NewObj();
     } else {
-        for (int k : {keyMoonSeparation, keyMoonIllumination, keySunAlt, keyTwilight,
-                      keySkyTotal})
+        for (int k : {keyMoonSeparation, keyMoonIllumination, keySunAlt, keyTwilight, keySkyTotal})
             values[k] = Tcl_NewObj();
     }
     // A list of keys and values is a dict to every script; made in one go it costs a
@@ -405,8 +434,8 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     if (rows > maxTableValues / rowValues) {
         failWith(interp,
                  Tcl_ObjPrintf("table too large: start \"%s\", end \"%s\" and step \"%s\" give "
-                               "%ld rows of %d values, more than %ld values", texts[0], texts[1],
-                               texts[2], rows, rowValues, maxTableValues),
+                               "%ld rows of %d values, more than %ld values",
+                               texts[0], texts[1], texts[2], rows, rowValues, maxTableValues),
                  "LIMIT", "TABLE");
         return TCL_ERROR;
     }

@@ -37,9 +37,9 @@ OwnSites* ownSites(Tcl_Interp* interp)
     auto* own = static_cast<OwnSites*>(Tcl_GetAssocData(interp, ownSitesKey, nullptr));
     if (own == nullptr) {
         own = new OwnSites();
-        Tcl_SetAssocData(interp, ownSitesKey,
-                         [](ClientData data, Tcl_Interp*) { delete static_cast<OwnSites*>(data); },
-                         own);
+        Tcl_SetAssocData(
+            interp, ownSitesKey,
+            [](ClientData data, Tcl_Interp*) { delete static_cast<OwnSites*>(data); }, own);
     }
     return own;
 }
@@ -136,9 +136,8 @@ bool readAngleText(const char* text, char positive, char negative, double* pValu
         ++begin;
     }
     if (positive != '\0' && end > begin) {
-        const char last = static_cast<char>(end[-1] >= 'a' && end[-1] <= 'z'
-                                                ? end[-1] - 'a' + 'A'
-                                                : end[-1]);
+        const char last =
+            static_cast<char>(end[-1] >= 'a' && end[-1] <= 'z' ? end[-1] - 'a' + 'A' : end[-1]);
         if (last == positive || last == negative) {
             if (signed_)
                 return false;  // a sign and a hemisphere: which one is meant?
@@ -151,7 +150,8 @@ bool readAngleText(const char* text, char positive, char negative, double* pValu
     double fields[3] = {0, 0, 0};
     int count = 0;
     for (const char* field = begin;; ++count) {
-        const char* stop = static_cast<const char*>(memchr(field, ':', static_cast<size_t>(end - field)));
+        const char* stop =
+            static_cast<const char*>(memchr(field, ':', static_cast<size_t>(end - field)));
         const bool last = stop == nullptr;
         if (last)
             stop = end;
@@ -194,8 +194,7 @@ bool hemisphereGiven(Tcl_Obj* value)
     const char* end = text + strlen(text);
     while (end > text && end[-1] == ' ')
         --end;
-    return *text == '+' || *text == '-' ||
-           (end > text && strchr("EeWw", end[-1]) != nullptr);
+    return *text == '+' || *text == '-' || (end > text && strchr("EeWw", end[-1]) != nullptr);
 }
 
 // readText -- a text field of at most size - 1 bytes into a site's array.
@@ -205,7 +204,8 @@ bool readText(Tcl_Interp* interp, const char* what, Tcl_Obj* value, char* field,
     const char* text = Tcl_GetStringFromObj(value, &length);
     if (static_cast<size_t>(length) >= size) {
         char expected[64];
-        snprintf(expected, sizeof expected, "expected at most %d bytes", static_cast<int>(size - 1));
+        snprintf(expected, sizeof expected, "expected at most %d bytes",
+                 static_cast<int>(size - 1));
         return badValue(interp, what, value, expected);
     }
     memcpy(field, text, static_cast<size_t>(length));
@@ -222,13 +222,12 @@ bool readMask(Tcl_Interp* interp, const char* what, Tcl_Obj* value, int* pCount,
     int count;
     Tcl_Obj** items;
     if (Tcl_ListObjGetElements(nullptr, value, &count, &items) != TCL_OK || count % 2 != 0)
-        return badValue(interp, what, value,
-                        "expected a list of azimuth altitude pairs, degrees");
+        return badValue(interp, what, value, "expected a list of azimuth altitude pairs, degrees");
     if (count / 2 > SITE_MASK_CAPACITY) {
-        return failWith(interp,
-                        Tcl_ObjPrintf("bad %s: %d pairs, at most %d", what, count / 2,
-                                      SITE_MASK_CAPACITY),
-                        "LIMIT", "HORIZON");
+        return failWith(
+            interp,
+            Tcl_ObjPrintf("bad %s: %d pairs, at most %d", what, count / 2, SITE_MASK_CAPACITY),
+            "LIMIT", "HORIZON");
     }
     SITE_MASK_POINT read[SITE_MASK_CAPACITY];
     for (int k = 0; k < count / 2; ++k) {
@@ -263,12 +262,21 @@ bool readMask(Tcl_Interp* interp, const char* what, Tcl_Obj* value, int* pCount,
 
 // --- A site as a dict ---------------------------------------------------------------------
 
-const char* const siteKeys[] = {"aliases", "dark_sky", "elevation", "extinction", "horizon",
-                                "latitude", "longitude", "name", "source", "utc_offset",
-                                "zone", nullptr};
+const char* const siteKeys[] = {"aliases", "dark_sky",   "elevation", "extinction",
+                                "horizon", "latitude",   "longitude", "name",
+                                "source",  "utc_offset", "zone",      nullptr};
 enum SiteKey {
-    keyAliases, keyDarkSky, keyElevation, keyExtinction, keyHorizon, keyLatitude,
-    keyLongitude, keyName, keySource, keyUtcOffset, keyZone
+    keyAliases,
+    keyDarkSky,
+    keyElevation,
+    keyExtinction,
+    keyHorizon,
+    keyLatitude,
+    keyLongitude,
+    keyName,
+    keySource,
+    keyUtcOffset,
+    keyZone
 };
 
 // Whether a value's first word is a key of a site's dict: the value is then read as a
@@ -297,7 +305,8 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
     if (Tcl_ListObjGetElements(nullptr, dict, &count, &items) != TCL_OK || count % 2 != 0) {
         return failWith(interp,
                         Tcl_ObjPrintf("bad %s: expected a dict of longitude, latitude and the "
-                                      "like", context),
+                                      "like",
+                                      context),
                         "SITE", "DICT");
     }
     TOLVAR_SITE site;
@@ -306,8 +315,7 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
     bool haveLongitude = false, haveLatitude = false, haveZone = false, haveOffset = false;
     for (int i = 0; i < count; i += 2) {
         int key;
-        if (Tcl_GetIndexFromObj(interp, items[i], siteKeys, "site key", TCL_EXACT, &key) !=
-            TCL_OK)
+        if (Tcl_GetIndexFromObj(interp, items[i], siteKeys, "site key", TCL_EXACT, &key) != TCL_OK)
             return false;
         Tcl_Obj* value = items[i + 1];
         switch (static_cast<SiteKey>(key)) {
@@ -370,7 +378,8 @@ bool readSiteDict(Tcl_Interp* interp, Tcl_Obj* dict, const char* name, const cha
         const char* missing = haveLongitude ? "latitude" : "longitude";
         return failWith(interp,
                         Tcl_ObjPrintf("bad %s: no %s (a site's dict gives its longitude and "
-                                      "latitude at least)", context, missing),
+                                      "latitude at least)",
+                                      context, missing),
                         "SITE", "MISSING", missing);
     }
     if (haveZone && !haveOffset)
@@ -401,7 +410,8 @@ Tcl_Obj* siteDict(const TOLVAR_SITE& site, int index)
     put(dict, "longitude", Tcl_NewDoubleObj(site.longitude));
     put(dict, "latitude", Tcl_NewDoubleObj(site.latitude));
     put(dict, "elevation", Tcl_NewDoubleObj(site.elevation));
-    put(dict, "utc_offset", isnan(site.utcOffset) ? Tcl_NewObj() : Tcl_NewDoubleObj(site.utcOffset));
+    put(dict, "utc_offset",
+        isnan(site.utcOffset) ? Tcl_NewObj() : Tcl_NewDoubleObj(site.utcOffset));
     put(dict, "zone", Tcl_NewStringObj(site.zone, -1));
     put(dict, "extinction", Tcl_NewDoubleObj(site.extinction));
     put(dict, "dark_sky", Tcl_NewDoubleObj(site.darkSky));

@@ -21,7 +21,7 @@
 
 static int failures = 0;
 
-static void check(int ok, const char *what)
+static void check(int ok, const char* what)
 {
     if (!ok) {
         printf("FAIL: %s\n", what);
@@ -29,12 +29,12 @@ static void check(int ok, const char *what)
     }
 }
 
-static double line(double t, void *clientData)
+static double line(double t, void* clientData)
 {
-    return t - *(const double *)clientData;
+    return t - *(const double*)clientData;
 }
 
-static double keepValue(double value, const char *leftover)
+static double keepValue(double value, const char* leftover)
 {
     (void)leftover;
     return value;

@@ -9,7 +9,7 @@
 
 static int failures = 0;
 
-static void checkInt(const char *what, int got, int want)
+static void checkInt(const char* what, int got, int want)
 {
     if (got != want) {
         printf("FAIL: %s = %d, want %d\n", what, got, want);
@@ -17,7 +17,7 @@ static void checkInt(const char *what, int got, int want)
     }
 }
 
-static void checkDouble(const char *what, double got, double want)
+static void checkDouble(const char* what, double got, double want)
 {
     if (got != want) {
         printf("FAIL: %s = %.17g, want %.17g\n", what, got, want);
@@ -25,18 +25,18 @@ static void checkDouble(const char *what, double got, double want)
     }
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    const char *instant = argc > 1 ? argv[1] : "";
-    const char *frozen = getenv("TOLVAR_TEST_TIME");
+    const char* instant = argc > 1 ? argv[1] : "";
+    const char* frozen = getenv("TOLVAR_TEST_TIME");
     if (frozen == NULL || strcmp(frozen, instant) != 0) {
         printf("FAIL: the clock must be frozen at the instant under test\n");
         return 1;
     }
-    if (strcmp(instant, "946684800") == 0) {        /* 2000-01-01 00:00:00 UTC */
+    if (strcmp(instant, "946684800") == 0) { /* 2000-01-01 00:00:00 UTC */
         checkDouble("getMJD", getMJD(), 51544.0);
         checkDouble("getUTrads", getUTrads(), 0.0);
-        checkInt("getStime", getStime(), 8360955);  /* 23:13:29.55 */
+        checkInt("getStime", getStime(), 8360955); /* 23:13:29.55 */
         checkDouble("getSTrads", getSTrads(), 8360955 / 8640000.0 * twoPi);
         checkInt("ra2ha(0)", ra2ha(0), -279045);
         checkInt("ha2ra(0)", ha2ra(0), 8360955);

@@ -6,14 +6,14 @@
 double pi = 3.0;
 double twoPi = 6.0;
 
-void sincos(double angle, double *sinangle, double *cosangle)
+void sincos(double angle, double* sinangle, double* cosangle)
 {
     (void)angle;
     *sinangle = 0.5;
     *cosangle = 0.5;
 }
 
-int tolvar(void *clientData, void *interp, int argc, const char **argv)
+int tolvar(void* clientData, void* interp, int argc, const char** argv)
 {
     (void)clientData;
     (void)interp;

@@ -20,7 +20,7 @@
 
 static int failures = 0;
 
-static void check(int ok, const char *what)
+static void check(int ok, const char* what)
 {
     if (!ok) {
         printf("FAIL: %s\n", what);
@@ -29,14 +29,14 @@ static void check(int ok, const char *what)
 }
 
 /* Appends one result, with every digit, to the text. */
-static void put(char *text, size_t size, const char *name, double value)
+static void put(char* text, size_t size, const char* name, double value)
 {
     size_t used = strlen(text);
     snprintf(text + used, size - used, "%s %.17g\n", name, value);
 }
 
 /* Every result that depends on the library's own constants and sincos. */
-static void results(char *text, size_t size)
+static void results(char* text, size_t size)
 {
     text[0] = '\0';
     put(text, size, "radianDiff(3.1, 0)", radianDiff(3.1, 0));
@@ -59,7 +59,7 @@ static void results(char *text, size_t size)
     put(text, size, "bmoonBright", bmoonBright(40, 30, 0.132, 50, 40));
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     char mine[4096];
     results(mine, sizeof mine);
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
 
     /* The package registers its own command procedure, whatever the host calls tolvar. */
     Tcl_FindExecutable(argv[0]);
-    Tcl_Interp *interp = Tcl_CreateInterp();
+    Tcl_Interp* interp = Tcl_CreateInterp();
     tolvarAppInit(interp);
     check(Tcl_Eval(interp, "tolvar 1 2") == TCL_ERROR &&
               strcmp(Tcl_GetStringResult(interp),
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
 
     if (argc > 1) {
         char plain[4096];
-        FILE *pipe = popen(argv[1], "r");
+        FILE* pipe = popen(argv[1], "r");
         size_t length = pipe != NULL ? fread(plain, 1, sizeof plain - 1, pipe) : 0;
         plain[length] = '\0';
         if (pipe != NULL)

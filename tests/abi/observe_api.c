@@ -13,7 +13,7 @@
 
 static int failures = 0;
 
-static void check(int ok, const char *what)
+static void check(int ok, const char* what)
 {
     if (!ok) {
         printf("FAIL: %s\n", what);
@@ -34,8 +34,8 @@ static const double seasonDefault[TARGETS][OBSERVE_MONTHS + 1] = {
     {3.8878761657741339, 41.805640603568818, 88.267677598595597, 124.4422501354085,
      172.27108627001448, 193.74107985185253, 207.07494576672718, 178.0510610747337,
      133.75380291508304, 96.261319370600901, 44.453262559241715, 2.3002168173922435, 7},
-    {189.86098343233269, 114.50038708209992, 49.840519404477547, 0.96411837160587321, 0, 0,
-     0, 3.7657924174600179, 58.256307038532377, 132.97048217746948, 189.78379583391873,
+    {189.86098343233269, 114.50038708209992, 49.840519404477547, 0.96411837160587321, 0, 0, 0,
+     3.7657924174600179, 58.256307038532377, 132.97048217746948, 189.78379583391873,
      204.18051771958662, 12},
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {204.21818401045269, 122.76706845581531, 58.677316735651765, 2.8664397990703585,
@@ -46,8 +46,8 @@ static const double seasonMoon[TARGETS][OBSERVE_MONTHS + 1] = {
     {11.048813270595339, 55.177484429478653, 102.67067878067493, 139.45037251849971,
      189.71377457439903, 226.40537089056437, 236.09342541416487, 194.8679793772433,
      148.70164207153846, 111.35323024928567, 59.41215910070472, 8.3139668854077673, 7},
-    {197.92472861727072, 128.88106699446837, 65.314573149879777, 5.1909668725728988, 0, 0,
-     0, 10.105871472226248, 72.214947154786842, 147.04859107871852, 194.98644557171406,
+    {197.92472861727072, 128.88106699446837, 65.314573149879777, 5.1909668725728988, 0, 0, 0,
+     10.105871472226248, 72.214947154786842, 147.04859107871852, 194.98644557171406,
      204.24523016916388, 12},
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {221.35515990442698, 138.37956048720412, 75.468135159942875, 9.6430435731013606,
@@ -58,7 +58,7 @@ static const double seasonMoon[TARGETS][OBSERVE_MONTHS + 1] = {
 /* Arguments observeSeason refuses, writing nothing: constraints 0 the defaults, 1 none,
  * 2 a step of 0. */
 struct Refusal {
-    const char *what;
+    const char* what;
     int count, noRa, badDec, noHours;
     double epoch;
     int year, constraints;
@@ -82,14 +82,14 @@ struct StopAfter {
     int made;
 };
 
-static int stopAfter(void *data)
+static int stopAfter(void* data)
 {
-    struct StopAfter *s = (struct StopAfter *)data;
+    struct StopAfter* s = (struct StopAfter*)data;
     return ++s->made >= s->calls;
 }
 
-static void checkSeason(const double expected[TARGETS][OBSERVE_MONTHS + 1],
-                        const double *hours, const int *best, const char *what)
+static void checkSeason(const double expected[TARGETS][OBSERVE_MONTHS + 1], const double* hours,
+                        const int* best, const char* what)
 {
     int i, m, same = 1;
     for (i = 0; i < TARGETS; i++) {
@@ -142,15 +142,16 @@ static void season(void)
     bad.step = 0;
     badDec[1] = 1.6;
     for (i = 0; i < (int)(sizeof refusals / sizeof refusals[0]); i++) {
-        const struct Refusal *r = &refusals[i];
+        const struct Refusal* r = &refusals[i];
         int k;
         for (k = 0; k < TARGETS * OBSERVE_MONTHS; k++)
             hours[k] = -1;
         best[0] = -1;
-        untouched = observeSeason(r->count, r->noRa ? NULL : ra, r->badDec ? badDec : dec,
-                                  r->epoch, r->year,
-                                  r->constraints == 0 ? &constraints
-                                  : r->constraints == 1 ? NULL : &bad,
+        untouched = observeSeason(r->count, r->noRa ? NULL : ra, r->badDec ? badDec : dec, r->epoch,
+                                  r->year,
+                                  r->constraints == 0   ? &constraints
+                                  : r->constraints == 1 ? NULL
+                                                        : &bad,
                                   r->noHours ? NULL : hours, best, NULL, NULL) == -1;
         for (k = 0; k < TARGETS * OBSERVE_MONTHS; k++)
             untouched = untouched && hours[k] == -1;
@@ -164,7 +165,7 @@ int main(void)
     OBSERVE_CONSTRAINTS constraints;
     OBSERVE_WINDOW windows[2];
     OBSERVE_SUMMARY summary;
-    OBSERVE_NIGHT *context;
+    OBSERVE_NIGHT* context;
     /* A target the Moon passes 1.5 degrees south of in the night of 2024-12-14, kept
      * 2.5 degrees from it: one window before the Moon comes by, one after. */
     const double ra = (5 + 27.0 / 60 + 53.0 / 3600) / 24 * 2 * 3.141592653589793;

@@ -9,7 +9,7 @@
 
 static int failures = 0;
 
-static void check(int ok, const char *what)
+static void check(int ok, const char* what)
 {
     if (!ok) {
         printf("FAIL: %s\n", what);
@@ -30,9 +30,9 @@ int main(void)
     check(site.longitude == -111.5960278 && site.latitude == 31.9566389, "default place");
     check(siteValidate(&site, &problem) == 0 && problem.field == SITE_FIELD_NONE,
           "the default validates");
-    check(siteEngineLongLat(&site, &longitude, &latitude) == 0 && longitude > 1.9 &&
-              longitude < 2.0,
-          "engine longitude, positive west");
+    check(
+        siteEngineLongLat(&site, &longitude, &latitude) == 0 && longitude > 1.9 && longitude < 2.0,
+        "engine longitude, positive west");
 
     site.latitude = 91;
     check(siteValidate(&site, &problem) == -1 && problem.field == SITE_FIELD_LATITUDE &&

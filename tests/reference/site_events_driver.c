@@ -35,12 +35,12 @@
 #include "precess.h"
 #include "site.h"
 
-#define MAX_TARGETS 4096
+#define MAX_TARGETS    4096
 #define UNIX_EPOCH_MJD 40587.0
-#define DEGREES (3.14159265358979323846 / 180)
+#define DEGREES        (3.14159265358979323846 / 180)
 /* The instants the planning serves: 1900-01-01 0 h UTC to before 2100-01-01 0 h UTC. */
 #define FIRST_INSTANT (-2208988800LL)
-#define LAST_INSTANT 4102444800LL
+#define LAST_INSTANT  4102444800LL
 
 typedef struct {
     double ra, dec, limit; /* radians, radians, degrees (J2000 place) */
@@ -59,7 +59,7 @@ static long long daysFromCivil(long long y, int m, int d)
     return era * 146097 + doe - 719468;
 }
 
-static void civilFromDays(long long z, int *pYear, int *pMonth, int *pDay)
+static void civilFromDays(long long z, int* pYear, int* pMonth, int* pDay)
 {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
@@ -75,12 +75,12 @@ static void civilFromDays(long long z, int *pYear, int *pMonth, int *pDay)
 }
 
 /* The site named by the first argument; 0, or -1 when there is none such. */
-static int siteOfArgument(const char *text, TOLVAR_SITE *pSite)
+static int siteOfArgument(const char* text, TOLVAR_SITE* pSite)
 {
     double longitude, latitude, elevation, utcOffset;
     char tail;
-    if (sscanf(text, "%lf,%lf,%lf,%lf%c", &longitude, &latitude, &elevation, &utcOffset,
-               &tail) == 4) {
+    if (sscanf(text, "%lf,%lf,%lf,%lf%c", &longitude, &latitude, &elevation, &utcOffset, &tail) ==
+        4) {
         siteInit(pSite);
         snprintf(pSite->name, sizeof pSite->name, "%s", text);
         pSite->longitude = longitude;
@@ -109,13 +109,12 @@ static int sameBits(double a, double b)
 
 /* Whether two nights and their states are the same to the bit, field by field (the
  * records' padding is not theirs to compare). */
-static int sameNight(const NIGHT *a, const NIGHT_STATES *as, const NIGHT *b,
-                     const NIGHT_STATES *bs)
+static int sameNight(const NIGHT* a, const NIGHT_STATES* as, const NIGHT* b, const NIGHT_STATES* bs)
 {
-    return a->start == b->start && a->end == b->end && a->year == b->year &&
-           a->month == b->month && a->day == b->day && sameBits(a->sunset, b->sunset) &&
-           sameBits(a->sunrise, b->sunrise) && sameBits(a->civilDusk, b->civilDusk) &&
-           sameBits(a->civilDawn, b->civilDawn) && sameBits(a->nauticalDusk, b->nauticalDusk) &&
+    return a->start == b->start && a->end == b->end && a->year == b->year && a->month == b->month &&
+           a->day == b->day && sameBits(a->sunset, b->sunset) && sameBits(a->sunrise, b->sunrise) &&
+           sameBits(a->civilDusk, b->civilDusk) && sameBits(a->civilDawn, b->civilDawn) &&
+           sameBits(a->nauticalDusk, b->nauticalDusk) &&
            sameBits(a->nauticalDawn, b->nauticalDawn) &&
            sameBits(a->astronomicalDusk, b->astronomicalDusk) &&
            sameBits(a->astronomicalDawn, b->astronomicalDawn) &&
@@ -134,14 +133,14 @@ static void printEvent(double value, int state)
     printf(" %.3f %d", value, state);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     TOLVAR_SITE site;
     int year, month, day, nights, every;
-    if (argc != 7 || siteOfArgument(argv[1], &site) != 0 ||
-        sscanf(argv[2], "%d", &year) != 1 || sscanf(argv[3], "%d", &month) != 1 ||
-        sscanf(argv[4], "%d", &day) != 1 || sscanf(argv[5], "%d", &nights) != 1 ||
-        sscanf(argv[6], "%d", &every) != 1 || nights < 0 || every < 0) {
+    if (argc != 7 || siteOfArgument(argv[1], &site) != 0 || sscanf(argv[2], "%d", &year) != 1 ||
+        sscanf(argv[3], "%d", &month) != 1 || sscanf(argv[4], "%d", &day) != 1 ||
+        sscanf(argv[5], "%d", &nights) != 1 || sscanf(argv[6], "%d", &every) != 1 || nights < 0 ||
+        every < 0) {
         fprintf(stderr, "usage: %s SITE YEAR MONTH DAY NIGHTS EVERY < TARGETS\n", argv[0]);
         return 1;
     }
@@ -177,9 +176,8 @@ int main(int argc, char **argv)
             probe = FIRST_INSTANT;
         const int same = nightAtSite(&site, probe, &again, &againStates) == 0 &&
                          sameNight(&night, &states, &again, &againStates);
-        printf("night %04d-%02d-%02d %lld %lld %.6f %.6f %d", night.year, night.month,
-               night.day, night.start, night.end, night.moonIllumination, night.darkHours,
-               same);
+        printf("night %04d-%02d-%02d %lld %lld %.6f %.6f %d", night.year, night.month, night.day,
+               night.start, night.end, night.moonIllumination, night.darkHours, same);
         printEvent(night.sunset, states.sunset);
         printEvent(night.sunrise, states.sunrise);
         printEvent(night.civilDusk, states.civilDusk);
@@ -203,9 +201,9 @@ int main(int argc, char **argv)
                 failed = 1;
                 continue;
             }
-            printf("target %d %.3f %.3f %.3f %.6f %d %d %.6f\n", i, events.rise,
-                   events.transit, events.set, events.maxAltitude, events.circumpolar,
-                   events.neverUp, events.hours);
+            printf("target %d %.3f %.3f %.3f %.6f %d %d %.6f\n", i, events.rise, events.transit,
+                   events.set, events.maxAltitude, events.circumpolar, events.neverUp,
+                   events.hours);
         }
     }
     return failed;

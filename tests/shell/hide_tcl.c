@@ -5,13 +5,13 @@
 #include <stddef.h>
 #include <string.h>
 
-void *dlopen(const char *file, int mode)
+void* dlopen(const char* file, int mode)
 {
-    static void *(*realDlopen)(const char *, int);
-    const char *base = file != NULL && strrchr(file, '/') != NULL ? strrchr(file, '/') + 1 : file;
+    static void* (*realDlopen)(const char*, int);
+    const char* base = file != NULL && strrchr(file, '/') != NULL ? strrchr(file, '/') + 1 : file;
     if (base != NULL && strncmp(base, "libtcl", 6) == 0)
         return NULL;
     if (realDlopen == NULL)
-        realDlopen = (void *(*)(const char *, int))dlsym(RTLD_NEXT, "dlopen");
+        realDlopen = (void* (*)(const char*, int))dlsym(RTLD_NEXT, "dlopen");
     return realDlopen(file, mode);
 }

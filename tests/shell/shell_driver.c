@@ -11,16 +11,16 @@
 #include <tcl.h>
 #include "tolvar.h"
 
-static int driverInit(Tcl_Interp *interp)
+static int driverInit(Tcl_Interp* interp)
 {
-    const char *script = getenv("TOLVAR_SHELL_INIT");
+    const char* script = getenv("TOLVAR_SHELL_INIT");
     Tcl_SetVar(interp, "tcl_rcFileName", "~/.tolvarshrc", TCL_GLOBAL_ONLY);
     if (script == NULL)
         return TCL_OK;
     return Tcl_Eval(interp, script);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     Tcl_Main(argc, argv, driverInit);
     return 0;

@@ -21,14 +21,14 @@
 
 enum { threadCount = 8, kinds = 2 };
 
-static const char *library;
-static const char *callsScript;
-static const char *rounds;
-static char *serial[kinds];
+static const char* library;
+static const char* callsScript;
+static const char* rounds;
+static char* serial[kinds];
 static pthread_barrier_t startTogether;
 
 /* The result of a script that must succeed, copied; a failing script ends the program. */
-static char *resultOf(Tcl_Interp *interp, const char *script)
+static char* resultOf(Tcl_Interp* interp, const char* script)
 {
     if (Tcl_Eval(interp, script) != TCL_OK) {
         fprintf(stderr, "%s failed: %s\n", script, Tcl_GetStringResult(interp));
@@ -38,9 +38,9 @@ static char *resultOf(Tcl_Interp *interp, const char *script)
 }
 
 /* An interpreter of the calling thread with the library loaded and the calls defined. */
-static Tcl_Interp *newInterp(void)
+static Tcl_Interp* newInterp(void)
 {
-    Tcl_Interp *interp = Tcl_CreateInterp();
+    Tcl_Interp* interp = Tcl_CreateInterp();
     Tcl_SetVar(interp, "library", library, TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "callsScript", callsScript, TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "rounds", rounds, TCL_GLOBAL_ONLY);
@@ -49,20 +49,21 @@ static Tcl_Interp *newInterp(void)
 }
 
 /* Thread i: the calls of kind i % 2, ROUNDS times; returns differingResults's answer. */
-static void *worker(void *arg)
+static void* worker(void* arg)
 {
     const int kind = (int)((intptr_t)arg % kinds);
-    Tcl_Interp *interp = newInterp();
+    Tcl_Interp* interp = newInterp();
     Tcl_SetVar(interp, "serial", serial[kind], TCL_GLOBAL_ONLY);
     Tcl_SetVar(interp, "kind", kind == 0 ? "0" : "1", TCL_GLOBAL_ONLY);
     pthread_barrier_wait(&startTogether);
-    char *answer = resultOf(interp, "set calls [lindex $parallelCalls $kind]\n"
-                                    "differingResults $calls [runCalls $calls $rounds] $serial");
+    char* answer = resultOf(interp,
+                            "set calls [lindex $parallelCalls $kind]\n"
+                            "differingResults $calls [runCalls $calls $rounds] $serial");
     Tcl_DeleteInterp(interp);
     return answer;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 4) {
         fputs("usage: parallel_parsing LIBRARY CALLS ROUNDS\n", stderr);
@@ -73,7 +74,7 @@ int main(int argc, char **argv)
     rounds = argv[3];
     Tcl_FindExecutable(argv[0]);
 
-    Tcl_Interp *alone = newInterp();
+    Tcl_Interp* alone = newInterp();
     serial[0] = resultOf(alone, "runCalls [lindex $parallelCalls 0] 1");
     serial[1] = resultOf(alone, "runCalls [lindex $parallelCalls 1] 1");
     Tcl_DeleteInterp(alone);
@@ -81,22 +82,22 @@ int main(int argc, char **argv)
     pthread_t threads[threadCount];
     pthread_barrier_init(&startTogether, NULL, threadCount);
     for (int i = 0; i < threadCount; ++i)
-        pthread_create(&threads[i], NULL, worker, (void *)(intptr_t)i);
+        pthread_create(&threads[i], NULL, worker, (void*)(intptr_t)i);
     long differing = 0;
     long results = 0;
     for (int i = 0; i < threadCount; ++i) {
-        void *answer;
+        void* answer;
         pthread_join(threads[i], &answer);
-        const long count = strtol(answer, NULL, 10);  /* "count example ...": it leads */
+        const long count = strtol(answer, NULL, 10); /* "count example ...": it leads */
         if (count != 0)
-            printf("thread %d: %s\n", i, (char *)answer);
+            printf("thread %d: %s\n", i, (char*)answer);
         differing += count;
         free(answer);
     }
     for (int kind = 0; kind < kinds; ++kind) {
-        Tcl_Interp *interp = Tcl_CreateInterp();
+        Tcl_Interp* interp = Tcl_CreateInterp();
         Tcl_SetVar(interp, "serial", serial[kind], TCL_GLOBAL_ONLY);
-        char *calls = resultOf(interp, "llength $serial");
+        char* calls = resultOf(interp, "llength $serial");
         results += threadCount / kinds * strtol(rounds, NULL, 10) * strtol(calls, NULL, 10);
         free(calls);
         Tcl_DeleteInterp(interp);

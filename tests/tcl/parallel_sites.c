@@ -43,14 +43,14 @@ typedef struct {
     OBSERVE_SUMMARY oneCall[nightCount];
     double seasonHours[seasonTargets * OBSERVE_MONTHS];
     int bestMonths[seasonTargets];
-    int status;  /* 0, or the first call that failed */
+    int status; /* 0, or the first call that failed */
 } RESULTS;
 
-static const char *library;
+static const char* library;
 static int rounds;
 static TOLVAR_SITE sites[plannedSites];
 static RESULTS serial[plannedSites];
-static char *serialCommand;
+static char* serialCommand;
 static pthread_barrier_t startTogether;
 
 static const int dates[nightCount][3] = {{2026, 6, 21}, {2026, 12, 21}, {2027, 3, 15}};
@@ -58,7 +58,7 @@ static const int dates[nightCount][3] = {{2026, 6, 21}, {2026, 12, 21}, {2027, 3
 /* Sites of the table, and one of the hard places by hand. */
 static void makeSites(void)
 {
-    const char *names[] = {"default", "Paranal", "Siding Spring", "Hanle", "South Pole"};
+    const char* names[] = {"default", "Paranal", "Siding Spring", "Hanle", "South Pole"};
     for (int i = 0; i < 5; ++i) {
         if (siteGet(siteFind(names[i]), &sites[i]) != 0) {
             fprintf(stderr, "no site %s\n", names[i]);
@@ -77,7 +77,7 @@ static void makeSites(void)
 }
 
 /* One site's work: its nights, a grid of targets' events and windows, a season. */
-static void planSite(const TOLVAR_SITE *site, RESULTS *r)
+static void planSite(const TOLVAR_SITE* site, RESULTS* r)
 {
     memset(r, 0, sizeof *r);
     OBSERVE_CONSTRAINTS c;
@@ -92,7 +92,7 @@ static void planSite(const TOLVAR_SITE *site, RESULTS *r)
             r->status = 1;
             return;
         }
-        OBSERVE_NIGHT *context = observeNightNewAtSite(site, &r->nights[k], &c);
+        OBSERVE_NIGHT* context = observeNightNewAtSite(site, &r->nights[k], &c);
         if (context == NULL) {
             r->status = 2;
             return;
@@ -101,8 +101,8 @@ static void planSite(const TOLVAR_SITE *site, RESULTS *r)
             const RADIANS ra = 0.52 * t, dec = -1.4 + 0.25 * t;
             if (eventsOfTargetAtSite(site, &r->nights[k], ra, dec, 20, &r->events[k][t]) != 0)
                 r->status = 3;
-            r->windowCounts[k][t] = observeNightWindows(context, ra, dec, &r->firstWindows[k][t],
-                                                        1, &r->summaries[k][t]);
+            r->windowCounts[k][t] = observeNightWindows(context, ra, dec, &r->firstWindows[k][t], 1,
+                                                        &r->summaries[k][t]);
         }
         observeNightFree(context);
         if (observeWindowsAtSite(site, &r->nights[k], 1.0, -0.5, &c, NULL, 0, &r->oneCall[k]) < 0)
@@ -117,10 +117,10 @@ static void planSite(const TOLVAR_SITE *site, RESULTS *r)
 }
 
 /* Planner i: sites i % plannedSites and (i + 3) % plannedSites, ROUNDS times. */
-static void *planner(void *arg)
+static void* planner(void* arg)
 {
     const int i = (int)(intptr_t)arg;
-    RESULTS *r = malloc(sizeof *r);
+    RESULTS* r = malloc(sizeof *r);
     long differing = 0;
     pthread_barrier_wait(&startTogether);
     for (int round = 0; round < rounds; ++round) {
@@ -135,11 +135,11 @@ static void *planner(void *arg)
         }
     }
     free(r);
-    return (void *)(intptr_t)differing;
+    return (void*)(intptr_t)differing;
 }
 
 /* The result of a script that must succeed, copied; a failing script ends the program. */
-static char *resultOf(Tcl_Interp *interp, const char *script)
+static char* resultOf(Tcl_Interp* interp, const char* script)
 {
     if (Tcl_Eval(interp, script) != TCL_OK) {
         fprintf(stderr, "%s failed: %s\n", script, Tcl_GetStringResult(interp));
@@ -148,13 +148,13 @@ static char *resultOf(Tcl_Interp *interp, const char *script)
     return strdup(Tcl_GetStringResult(interp));
 }
 
-static const char *commandScript =
+static const char* commandScript =
     "list [tolvar 0 6 0:20 5:35:17 -5:23:28] [tolvar -2 2 0:15 18:36:56 38:47:01]"
     " [tolvar::night -date 2026-06-21]";
 
-static Tcl_Interp *commandInterp(void)
+static Tcl_Interp* commandInterp(void)
 {
-    Tcl_Interp *interp = Tcl_CreateInterp();
+    Tcl_Interp* interp = Tcl_CreateInterp();
     Tcl_SetVar(interp, "library", library, TCL_GLOBAL_ONLY);
     free(resultOf(interp, "load $library Tolvar"));
     return interp;
@@ -162,15 +162,15 @@ static Tcl_Interp *commandInterp(void)
 
 /* The command's thread: its calls ROUNDS x 4 times, the engine's site moved elsewhere
  * (as a host of the library may move it) before each. */
-static void *commander(void *arg)
+static void* commander(void* arg)
 {
     (void)arg;
-    Tcl_Interp *interp = commandInterp();
+    Tcl_Interp* interp = commandInterp();
     long differing = 0;
     pthread_barrier_wait(&startTogether);
     for (int round = 0; round < 4 * rounds; ++round) {
         coordSysInit(-20.0 - round, -60.0 + round);
-        char *answer = resultOf(interp, commandScript);
+        char* answer = resultOf(interp, commandScript);
         if (strcmp(answer, serialCommand) != 0) {
             fprintf(stderr, "the command's round %d differs\n", round);
             ++differing;
@@ -178,10 +178,10 @@ static void *commander(void *arg)
         free(answer);
     }
     Tcl_DeleteInterp(interp);
-    return (void *)(intptr_t)differing;
+    return (void*)(intptr_t)differing;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 3) {
         fputs("usage: parallel_sites LIBRARY ROUNDS\n", stderr);
@@ -198,18 +198,18 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    Tcl_Interp *alone = commandInterp();
+    Tcl_Interp* alone = commandInterp();
     serialCommand = resultOf(alone, commandScript);
     Tcl_DeleteInterp(alone);
 
     pthread_t threads[plannerCount + 1];
     pthread_barrier_init(&startTogether, NULL, plannerCount + 1);
     for (int i = 0; i < plannerCount; ++i)
-        pthread_create(&threads[i], NULL, planner, (void *)(intptr_t)i);
+        pthread_create(&threads[i], NULL, planner, (void*)(intptr_t)i);
     pthread_create(&threads[plannerCount], NULL, commander, NULL);
     long differing = 0;
     for (int i = 0; i <= plannerCount; ++i) {
-        void *answer;
+        void* answer;
         pthread_join(threads[i], &answer);
         differing += (long)(intptr_t)answer;
     }

@@ -23,10 +23,10 @@ namespace {
 
 // What local_time_reference.py says of a zone over a span and at some instants.
 struct ZoneReference {
-    std::vector<long long> wholeHours;              // instants of whole local hours
+    std::vector<long long> wholeHours;                       // instants of whole local hours
     std::vector<std::pair<long long, std::string>> changes;  // first second, abbreviation
-    std::map<long long, std::string> clock;         // instant: "HH:MM"
-    std::map<long long, int> offset;                // instant: seconds east of UTC
+    std::map<long long, std::string> clock;                  // instant: "HH:MM"
+    std::map<long long, int> offset;                         // instant: seconds east of UTC
 };
 
 ZoneReference askZoneinfo(const std::string& zone, long long from, long long to,
@@ -89,8 +89,7 @@ TOLVAR_SITE site(const char* name, double longitude, double latitude, double utc
     return s;
 }
 
-chart::Request requestAt(const TOLVAR_SITE& where, int year, int month, int day,
-                         bool chosen = true)
+chart::Request requestAt(const TOLVAR_SITE& where, int year, int month, int day, bool chosen = true)
 {
     chart::Request r;
     r.site = where;
@@ -126,7 +125,7 @@ struct NightCase {
     TOLVAR_SITE where;
     const char* reference;  // the zone for zoneinfo, or fixed:SECONDS
     int year, month, day;
-    std::string title;      // the top axis's title
+    std::string title;  // the top axis's title
 };
 
 const std::string minus = "\xE2\x88\x92";
@@ -217,10 +216,10 @@ TEST(ChartLocalTime, TopAxisFollowsTheZoneThroughDaylightSavingChanges)
         EXPECT_EQ(eventTexts, expectedEvents);
         EXPECT_EQ(topAxisTitle(d), c.title);
         // The title names the site.
-        EXPECT_EQ(d.title.rfind(std::string("Night of ") +
-                                    std::to_string(c.year) + "-" + (c.month < 10 ? "0" : "") +
-                                    std::to_string(c.month) + "-" + (c.day < 10 ? "0" : "") +
-                                    std::to_string(c.day) + " at " + c.where.name + ", ",
+        EXPECT_EQ(d.title.rfind(std::string("Night of ") + std::to_string(c.year) + "-" +
+                                    (c.month < 10 ? "0" : "") + std::to_string(c.month) + "-" +
+                                    (c.day < 10 ? "0" : "") + std::to_string(c.day) + " at " +
+                                    c.where.name + ", ",
                                 0),
                   0u)
             << d.title;
@@ -234,7 +233,7 @@ TEST(ChartLocalTime, TheChangesAreWhereZoneinfoHasThem)
     const TOLVAR_SITE berlin = site("Berlin", 13.4, 52.5, 1, "Europe/Berlin");
     const struct {
         int month, day;
-        long long change;  // zoneinfo's first second of the new time (2026)
+        long long change;                 // zoneinfo's first second of the new time (2026)
         std::vector<std::string> around;  // the labels of the UT hours 00 to 02
     } cases[] = {
         {3, 28, 1774746000, {"01:00", "03:00", "04:00"}},

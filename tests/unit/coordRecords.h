@@ -14,7 +14,8 @@ inline const double hour = twoPi / 24;
 inline const double degree = twoPi / 360;
 
 // Field by field, bit for bit (the padding after flag is not compared).
-inline bool sameBits(const COORD& one, const COORD& two) {
+inline bool sameBits(const COORD& one, const COORD& two)
+{
     return one.flag == two.flag && memcmp(&one.stime, &two.stime, sizeof one.stime) == 0 &&
            memcmp(&one.a, &two.a, sizeof one.a) == 0 && memcmp(&one.b, &two.b, sizeof one.b) == 0 &&
            memcmp(&one.x, &two.x, sizeof one.x) == 0 && memcmp(&one.y, &two.y, sizeof one.y) == 0 &&
@@ -22,7 +23,8 @@ inline bool sameBits(const COORD& one, const COORD& two) {
 }
 
 // A record holding only a polar pair in the given frame; the vector is zero.
-inline COORD polarRecord(int frame, double a, double b, double stime) {
+inline COORD polarRecord(int frame, double a, double b, double stime)
+{
     COORD c;
     c.flag = frame | COORD_POLAR;
     c.stime = stime;
@@ -33,7 +35,8 @@ inline COORD polarRecord(int frame, double a, double b, double stime) {
 }
 
 // A record holding only a vector (of any length) in the given frame; a and b are zero.
-inline COORD cartesianRecord(int frame, double x, double y, double z, double stime) {
+inline COORD cartesianRecord(int frame, double x, double y, double z, double stime)
+{
     COORD c;
     c.flag = frame | COORD_CARTESIAN;
     c.stime = stime;

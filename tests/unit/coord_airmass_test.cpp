@@ -21,14 +21,16 @@ using coordRecords::cartesianRecord;
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
-COORD horizonRecord(double az, double alt) {
+COORD horizonRecord(double az, double alt)
+{
     COORD c;
     coordSetAzAlt(&c, az, alt, 1.5);
     c.x = c.y = c.z = 0;
     return c;
 }
 
-COORD hourAngleRecord(double ha, double dec, double stime) {
+COORD hourAngleRecord(double ha, double dec, double stime)
+{
     COORD c;
     coordSetHaDec(&c, ha, dec, stime);
     c.x = c.y = c.z = 0;
@@ -37,25 +39,31 @@ COORD hourAngleRecord(double ha, double dec, double stime) {
 
 // Parallactic angle by the textbook formula tan q = sin H / (tan phi cos d - sin d cos H),
 // positive west of the meridian, as a second method for coordZenAngle.
-double textbookParallacticAngle(double ha, double dec, double latitude) {
+double textbookParallacticAngle(double ha, double dec, double latitude)
+{
     return atan2(sin(ha), tan(latitude) * cos(dec) - sin(dec) * cos(ha));
 }
 
 // Distance between two angles on the circle.
-double circleGap(double one, double two) { return fabs(remainder(one - two, twoPi)); }
+double circleGap(double one, double two)
+{
+    return fabs(remainder(one - two, twoPi));
+}
 
 class CoordAirmassTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override { coordSysInit(siteWestLongitude_deg, siteLatitude_deg); }
 };
 
 }  // namespace
 
-TEST_F(CoordAirmassTest, FollowsTheSphericalShellModel) {
+TEST_F(CoordAirmassTest, FollowsTheSphericalShellModel)
+{
     struct Case {
         double alt_deg, airmass;
     };
-    const Case cases[] = {{90, 1.0}, {60, 1.154353}, {30, 1.994609}, {10, 5.600517}, {0, 33.256578}};
+    const Case cases[] = {
+        {90, 1.0}, {60, 1.154353}, {30, 1.994609}, {10, 5.600517}, {0, 33.256578}};
     for (const Case& c : cases) {
         COORD p = horizonRecord(0.4, c.alt_deg * degree);
         COORD before = p;
@@ -64,7 +72,8 @@ TEST_F(CoordAirmassTest, FollowsTheSphericalShellModel) {
     }
 }
 
-TEST_F(CoordAirmassTest, IsHeldAt99Point9LowDown) {
+TEST_F(CoordAirmassTest, IsHeldAt99Point9LowDown)
+{
     const double altitudes_deg[] = {-4.62, -5, -30, -90};
     for (double alt_deg : altitudes_deg) {
         COORD p = horizonRecord(2, alt_deg * degree);
@@ -76,7 +85,8 @@ TEST_F(CoordAirmassTest, IsHeldAt99Point9LowDown) {
 
 // An equatorial record is seen from the site: on the meridian at declination equal to
 // the latitude the target is at the zenith.
-TEST_F(CoordAirmassTest, SeesAnEquatorialRecordFromTheSite) {
+TEST_F(CoordAirmassTest, SeesAnEquatorialRecordFromTheSite)
+{
     COORD overhead = hourAngleRecord(0, siteLatitude_deg * degree, 0);
     EXPECT_NEAR(coordAirmass(&overhead), 1, 1e-12);
     COORD southAt30 = hourAngleRecord(0, (siteLatitude_deg - 60) * degree, 0);
@@ -86,7 +96,8 @@ TEST_F(CoordAirmassTest, SeesAnEquatorialRecordFromTheSite) {
 
 // For the airmass of a given altitude the predicted place has that altitude again, to
 // single precision: the inverse formula undoes the forward one.
-TEST_F(CoordAirmassTest, PredictionInvertsTheAirmassFormula) {
+TEST_F(CoordAirmassTest, PredictionInvertsTheAirmassFormula)
+{
     const double altitudes_deg[] = {85, 80, 45, 20, 5, 0.5, -3};
     for (double alt_deg : altitudes_deg) {
         COORD sample = horizonRecord(1, alt_deg * degree);
@@ -104,7 +115,8 @@ TEST_F(CoordAirmassTest, PredictionInvertsTheAirmassFormula) {
     }
 }
 
-TEST_F(CoordAirmassTest, PredictionGivesAWesternHourAngleOnTheSameDeclination) {
+TEST_F(CoordAirmassTest, PredictionGivesAWesternHourAngleOnTheSameDeclination)
+{
     struct Case {
         double dec_deg, airmass;
     };
@@ -128,7 +140,8 @@ TEST_F(CoordAirmassTest, PredictionGivesAWesternHourAngleOnTheSameDeclination) {
 
 // The airmass is taken in single precision: 1 + 1e-8 is 1 there, and asks for the
 // zenith as well (in double it would lie some 30 arc seconds off).
-TEST_F(CoordAirmassTest, PredictionAsksForTheZenithAtAnAirmassOfOneOrLess) {
+TEST_F(CoordAirmassTest, PredictionAsksForTheZenithAtAnAirmassOfOneOrLess)
+{
     coordSysInit(0, 0);
     const double airmasses[] = {1, 0.5, -3, 1 + 1e-8};
     for (double airmass : airmasses) {
@@ -138,7 +151,8 @@ TEST_F(CoordAirmassTest, PredictionAsksForTheZenithAtAnAirmassOfOneOrLess) {
     }
 }
 
-TEST_F(CoordAirmassTest, PredictionKeepsTheRecordsFrameAndForms) {
+TEST_F(CoordAirmassTest, PredictionKeepsTheRecordsFrameAndForms)
+{
     // Right-ascension frame: the new right ascension is stime minus the hour angle.
     COORD ra;
     coordSetRaDec(&ra, 2, 0.2, 1);
@@ -161,7 +175,8 @@ TEST_F(CoordAirmassTest, PredictionKeepsTheRecordsFrameAndForms) {
 
 // Nothing changes when no hour angle gives the airmass: a declination that never rises
 // high enough, an airmass no altitude has, or a celestial pole.
-TEST_F(CoordAirmassTest, PredictionFailsCleanly) {
+TEST_F(CoordAirmassTest, PredictionFailsCleanly)
+{
     struct Case {
         double dec, airmass;
         const char* what;
@@ -187,19 +202,22 @@ TEST_F(CoordAirmassTest, PredictionFailsCleanly) {
 
 // 1106 is the airmass straight down: it is still an altitude, the nadir, which a
 // declination of minus the colatitude reaches at lower culmination.
-TEST_F(CoordAirmassTest, PredictionReachesTheNadir) {
+TEST_F(CoordAirmassTest, PredictionReachesTheNadir)
+{
     coordSysInit(0, 0);
     COORD p = hourAngleRecord(0, 0, 0);
     ASSERT_EQ(coordMassPredict(&p, 1106), 0);
     EXPECT_NEAR(p.a, pi, 1e-7);
 }
 
-TEST_F(CoordAirmassTest, ZenAngleAgreesWithTheTextbookFormula) {
+TEST_F(CoordAirmassTest, ZenAngleAgreesWithTheTextbookFormula)
+{
     const double lat = siteLatitude_deg * degree;
     struct Case {
         double ha, dec_deg;
     };
-    const Case cases[] = {{1, 10}, {-1, 10}, {2.5, -30}, {-0.3, 60}, {0.3, 60}, {3, 80}, {-2, 45}, {0.05, -10}};
+    const Case cases[] = {{1, 10},   {-1, 10}, {2.5, -30}, {-0.3, 60},
+                          {0.3, 60}, {3, 80},  {-2, 45},   {0.05, -10}};
     for (const Case& c : cases) {
         COORD p = hourAngleRecord(c.ha, c.dec_deg * degree, 0);
         COORD before = p;
@@ -214,7 +232,8 @@ TEST_F(CoordAirmassTest, ZenAngleAgreesWithTheTextbookFormula) {
 
 // On the meridian the angle is 0 south of the zenith (pole and zenith on the same
 // side) and pi between the zenith and the pole.
-TEST_F(CoordAirmassTest, ZenAngleOnTheMeridian) {
+TEST_F(CoordAirmassTest, ZenAngleOnTheMeridian)
+{
     COORD south = hourAngleRecord(0, 0, 0);
     EXPECT_LT(circleGap(coordZenAngle(&south), 0), 1e-7);
     COORD betweenZenithAndPole = hourAngleRecord(0, 60 * degree, 0);
@@ -223,7 +242,8 @@ TEST_F(CoordAirmassTest, ZenAngleOnTheMeridian) {
     EXPECT_LT(circleGap(coordZenAngle(&belowThePole), 0), 1e-7);
 }
 
-TEST_F(CoordAirmassTest, ZenAngleUsesTheAzimuthNearTheZenith) {
+TEST_F(CoordAirmassTest, ZenAngleUsesTheAzimuthNearTheZenith)
+{
     const double edge = twoPi * 0.24861111111111112;  // 89.5 degrees
     struct Case {
         double az, expected;
@@ -239,7 +259,8 @@ TEST_F(CoordAirmassTest, ZenAngleUsesTheAzimuthNearTheZenith) {
 // A celestial pole and the nadir have no parallactic angle; the routine gives the limit
 // along the meridian toward the zenith at a pole (pi at the north pole, 0 at the south
 // pole, which the formula approaches just off the pole) and 0 at the nadir.
-TEST_F(CoordAirmassTest, ZenAngleAtThePolesAndTheNadir) {
+TEST_F(CoordAirmassTest, ZenAngleAtThePolesAndTheNadir)
+{
     COORD nearNorth = hourAngleRecord(0, piOverTwo - 1e-6, 0);
     COORD nearSouth = hourAngleRecord(0, -piOverTwo + 1e-6, 0);
     EXPECT_NEAR(coordZenAngle(&nearNorth), pi, 1e-4);
@@ -258,10 +279,13 @@ TEST_F(CoordAirmassTest, ZenAngleAtThePolesAndTheNadir) {
     }
 }
 
-TEST_F(CoordAirmassTest, TimeAdvanceFoldsTheSiderealTimeTurnByTurn) {
+TEST_F(CoordAirmassTest, TimeAdvanceFoldsTheSiderealTimeTurnByTurn)
+{
     // One turn off while above 2 pi, one on while below 0: whole turns land on 2 pi
     // from above and on +0 from below, and each step rounds as the loops do.
-    struct Case { double stime, expected; };
+    struct Case {
+        double stime, expected;
+    };
     const Case cases[] = {{5 * twoPi, twoPi}, {-5 * twoPi, 0}, {twoPi, twoPi}, {-twoPi, 0}};
     COORD rate = hourAngleRecord(0, 0, 0);
     for (const Case& c : cases) {
@@ -276,8 +300,10 @@ TEST_F(CoordAirmassTest, TimeAdvanceFoldsTheSiderealTimeTurnByTurn) {
     for (double start : starts) {
         for (double interval : intervals) {
             double byLoops = start + interval * meanSiderealRate;
-            while (byLoops > twoPi) byLoops -= twoPi;
-            while (byLoops < 0) byLoops += twoPi;
+            while (byLoops > twoPi)
+                byLoops -= twoPi;
+            while (byLoops < 0)
+                byLoops += twoPi;
             COORD p = hourAngleRecord(0.3, 0.2, start);
             COORD result;
             coordTimeAdv(&p, interval, &rate, &result);
@@ -286,7 +312,8 @@ TEST_F(CoordAirmassTest, TimeAdvanceFoldsTheSiderealTimeTurnByTurn) {
     }
 }
 
-TEST_F(CoordAirmassTest, TimeAdvanceOfNothingKeepsThePlace) {
+TEST_F(CoordAirmassTest, TimeAdvanceOfNothingKeepsThePlace)
+{
     struct Case {
         double stime, expectedStime;
     };
@@ -304,7 +331,8 @@ TEST_F(CoordAirmassTest, TimeAdvanceOfNothingKeepsThePlace) {
     }
 }
 
-TEST_F(CoordAirmassTest, TimeAdvanceMovesAtAPolarRate) {
+TEST_F(CoordAirmassTest, TimeAdvanceMovesAtAPolarRate)
+{
     COORD p;
     coordSetRaDec(&p, 1, 0.2, 1);
     COORD rate;
@@ -320,7 +348,8 @@ TEST_F(CoordAirmassTest, TimeAdvanceMovesAtAPolarRate) {
 }
 
 // A cartesian rate moves the vector; the polar pair is then rebuilt from it.
-TEST_F(CoordAirmassTest, TimeAdvanceMovesAtACartesianRate) {
+TEST_F(CoordAirmassTest, TimeAdvanceMovesAtACartesianRate)
+{
     COORD p;
     coordSetRaDec(&p, 0, 0, 1);  // unit vector (1, 0, 0)
     COORD rate = cartesianRecord(COORD_RIGHTA, 0, 0.5, 0.25, 0);
@@ -337,7 +366,8 @@ TEST_F(CoordAirmassTest, TimeAdvanceMovesAtACartesianRate) {
 
 // Written over its own input, the result is finally converted to its own (advanced)
 // flag word, so it stays in the rate's frame and form.
-TEST_F(CoordAirmassTest, TimeAdvanceInPlaceStaysInTheRatesFrame) {
+TEST_F(CoordAirmassTest, TimeAdvanceInPlaceStaysInTheRatesFrame)
+{
     COORD rate = cartesianRecord(COORD_RIGHTA, 0.01, 0.01, 0.01, 0);
 
     COORD apart = hourAngleRecord(0.5, 0.1, 2);
@@ -351,7 +381,8 @@ TEST_F(CoordAirmassTest, TimeAdvanceInPlaceStaysInTheRatesFrame) {
 }
 
 // However long the interval, the sidereal time is folded at once into [0, 2 pi].
-TEST_F(CoordAirmassTest, TimeAdvanceFoldsAnyIntervalQuickly) {
+TEST_F(CoordAirmassTest, TimeAdvanceFoldsAnyIntervalQuickly)
+{
     const double intervals[] = {1e6, -1e9, 1e300, -1e300};
     for (double interval : intervals) {
         COORD p;

@@ -23,12 +23,14 @@ const int representationBits = COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED;
 const double tolerance = 4.84813681109536e-9;  // a thousandth of a second of arc
 
 // Angular distance by the haversine formula, a second method for coordSeparation.
-double haversineDistance(double a1, double b1, double a2, double b2) {
+double haversineDistance(double a1, double b1, double a2, double b2)
+{
     double sb = sin((b2 - b1) / 2), sa = sin((a2 - a1) / 2);
     return 2 * asin(sqrt(sb * sb + cos(b1) * cos(b2) * sa * sa));
 }
 
-std::string dumpOf(COORD c) {
+std::string dumpOf(COORD c)
+{
     testing::internal::CaptureStdout();
     coordDump(&c);
     fflush(stdout);
@@ -37,7 +39,8 @@ std::string dumpOf(COORD c) {
 
 }  // namespace
 
-TEST(CoordDiffPolar, SubtractsAnglesWithoutFolding) {
+TEST(CoordDiffPolar, SubtractsAnglesWithoutFolding)
+{
     COORD one = polarRecord(COORD_RIGHTA, 23 * hour, 0.5, 2);
     one.flag |= COORD_CARTESIAN | COORD_NORMALIZED;
     COORD two = polarRecord(COORD_RIGHTA, 1 * hour, 0.2, 3);
@@ -53,7 +56,8 @@ TEST(CoordDiffPolar, SubtractsAnglesWithoutFolding) {
 }
 
 // A cartesian operand gains its polar pair in place before the angles are added.
-TEST(CoordAdd, AddsAnglesWhenTheSecondOperandIsPolar) {
+TEST(CoordAdd, AddsAnglesWhenTheSecondOperandIsPolar)
+{
     COORD one = cartesianRecord(COORD_HOURANGLE, 0, 2, 0, 1);
     COORD offset = polarRecord(COORD_HOURANGLE, 0.1, 0.2, 0);
     COORD sum;
@@ -65,7 +69,8 @@ TEST(CoordAdd, AddsAnglesWhenTheSecondOperandIsPolar) {
     EXPECT_EQ(sum.stime, 1.0);
 }
 
-TEST(CoordAdd, AddsVectorsWhenTheSecondOperandIsCartesian) {
+TEST(CoordAdd, AddsVectorsWhenTheSecondOperandIsCartesian)
+{
     COORD one = polarRecord(COORD_RIGHTA, 0, 0, 1);  // gains the unit vector (1, 0, 0)
     COORD two = cartesianRecord(COORD_RIGHTA, 0.5, -1, 2, 0);
     COORD sum;
@@ -77,7 +82,8 @@ TEST(CoordAdd, AddsVectorsWhenTheSecondOperandIsCartesian) {
     EXPECT_EQ(one.flag, COORD_RIGHTA | representationBits);
 }
 
-TEST(CoordDiffCart, OfAUnitVectorWithItselfIsAZeroVector) {
+TEST(CoordDiffCart, OfAUnitVectorWithItselfIsAZeroVector)
+{
     COORD one = polarRecord(COORD_HOURANGLE, 0.7, 0.3, 0);
     coordConv(&one, -4);
     COORD diff;
@@ -89,7 +95,8 @@ TEST(CoordDiffCart, OfAUnitVectorWithItselfIsAZeroVector) {
 }
 
 // The result may be either operand: every component is read before it is written.
-TEST(CoordArithmetic, MayWriteTheResultOverAnOperand) {
+TEST(CoordArithmetic, MayWriteTheResultOverAnOperand)
+{
     COORD one = cartesianRecord(COORD_RIGHTA, 1, 2, 3, 0.5);
     COORD two = cartesianRecord(COORD_RIGHTA, 0.5, 0.25, 4, 1.5);
     coordDiffCart(&one, &two, &two);
@@ -105,7 +112,8 @@ TEST(CoordArithmetic, MayWriteTheResultOverAnOperand) {
     EXPECT_EQ(p.b, 0.625);
 }
 
-TEST(CoordMultScalar, ScalesAnglesOrVectorAndDropsTheStaleForm) {
+TEST(CoordMultScalar, ScalesAnglesOrVectorAndDropsTheStaleForm)
+{
     COORD both = polarRecord(COORD_RIGHTA, 0.5, 0.25, 1);
     coordConv(&both, -4);
     COORD doubled;
@@ -131,7 +139,8 @@ TEST(CoordMultScalar, ScalesAnglesOrVectorAndDropsTheStaleForm) {
     EXPECT_EQ(copy.flag, COORD_HOURANGLE);
 }
 
-TEST(CoordDivideScalar, ScalesByTheReciprocal) {
+TEST(CoordDivideScalar, ScalesByTheReciprocal)
+{
     COORD rate = polarRecord(COORD_HOURANGLE, 1, -2, 0);
     COORD result;
     EXPECT_EQ(coordDivideScalar(&rate, 4, &result), 0);
@@ -141,7 +150,8 @@ TEST(CoordDivideScalar, ScalesByTheReciprocal) {
     EXPECT_EQ(result.a, std::numeric_limits<double>::infinity());
 }
 
-TEST(CoordIsEqual, ComparesWithinAThousandthOfAnArcSecond) {
+TEST(CoordIsEqual, ComparesWithinAThousandthOfAnArcSecond)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD r = polarRecord(COORD_RIGHTA, 1 * hour, 0.3, 3 * hour);
     COORD inHourAngle = r;
@@ -164,7 +174,8 @@ TEST(CoordIsEqual, ComparesWithinAThousandthOfAnArcSecond) {
     EXPECT_EQ(coordIsEqual(&r, &later), 1);
 }
 
-TEST(CoordIsEqual, HandlesItselfNullAndUnfoldedAngles) {
+TEST(CoordIsEqual, HandlesItselfNullAndUnfoldedAngles)
+{
     COORD r = cartesianRecord(COORD_HOURANGLE, 1, 0, 0, 0);
     EXPECT_EQ(coordIsEqual(&r, &r), 1);
     EXPECT_EQ(r.flag, COORD_HOURANGLE | COORD_CARTESIAN);
@@ -183,7 +194,8 @@ TEST(CoordIsEqual, HandlesItselfNullAndUnfoldedAngles) {
     EXPECT_EQ(coordIsEqual(&v, &w), 0);
 }
 
-TEST(CoordDotProduct, UsesTheVectorsAtTheirLength) {
+TEST(CoordDotProduct, UsesTheVectorsAtTheirLength)
+{
     COORD one = cartesianRecord(COORD_RIGHTA, 1, 2, 3, 0);
     COORD two = cartesianRecord(COORD_RIGHTA, -2, 0.5, 4, 0);
     EXPECT_EQ(coordDotProduct(&one, &two), 11.0);
@@ -193,12 +205,13 @@ TEST(CoordDotProduct, UsesTheVectorsAtTheirLength) {
     EXPECT_EQ(polar.flag, COORD_RIGHTA | representationBits);
 }
 
-TEST(CoordSeparation, MeasuresTheAngleBetweenTwoDirections) {
+TEST(CoordSeparation, MeasuresTheAngleBetweenTwoDirections)
+{
     struct Case {
         double a1, b1, a2, b2;
     };
-    const Case cases[] = {{0, 0, pi / 2, 0}, {0.3, 0.2, 0.31, 0.2},  {1, -0.5, 4, 0.7},
-                          {2, 1.5, 5, 1.4},  {0.1, 0.1, 0.1, -1.2},  {0, 0, 0, 1e-7}};
+    const Case cases[] = {{0, 0, pi / 2, 0}, {0.3, 0.2, 0.31, 0.2}, {1, -0.5, 4, 0.7},
+                          {2, 1.5, 5, 1.4},  {0.1, 0.1, 0.1, -1.2}, {0, 0, 0, 1e-7}};
     for (const Case& c : cases) {
         COORD one = polarRecord(COORD_HOURANGLE, c.a1, c.b1, 0);
         COORD two = polarRecord(COORD_HOURANGLE, c.a2, c.b2, 0);
@@ -214,8 +227,10 @@ TEST(CoordSeparation, MeasuresTheAngleBetweenTwoDirections) {
 
 // Rounding can carry the dot product of two unit vectors past +-1; identical
 // directions must still give 0 and opposite ones pi, never a not-a-number.
-TEST(CoordSeparation, GivesZeroAndPiAtTheEnds) {
-    const double angles[][2] = {{0.1, 0.2}, {0.7, 0.3}, {1.3, -0.9}, {2.9, 1.1}, {4.4, -0.1}, {5.9, 0.77}};
+TEST(CoordSeparation, GivesZeroAndPiAtTheEnds)
+{
+    const double angles[][2] = {{0.1, 0.2}, {0.7, 0.3},  {1.3, -0.9},
+                                {2.9, 1.1}, {4.4, -0.1}, {5.9, 0.77}};
     for (const auto& ab : angles) {
         COORD one = polarRecord(COORD_RIGHTA, ab[0], ab[1], 0);
         COORD same = one;
@@ -235,7 +250,8 @@ TEST(CoordSeparation, GivesZeroAndPiAtTheEnds) {
     EXPECT_EQ(coordSeparation(&longVector, &reversed), pi);
 }
 
-TEST(CoordDump, PrintsTheRecordInItsFixedLayout) {
+TEST(CoordDump, PrintsTheRecordInItsFixedLayout)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD* fresh = coordNew();
     ASSERT_NE(fresh, nullptr);
@@ -270,7 +286,8 @@ TEST(CoordDump, PrintsTheRecordInItsFixedLayout) {
 }
 
 // A damaged record holding a not-a-number is shown as such in words, never as "nan".
-TEST(CoordDump, ShowsANotANumberAsInvalid) {
+TEST(CoordDump, ShowsANotANumberAsInvalid)
+{
     COORD r = polarRecord(COORD_RIGHTA, std::numeric_limits<double>::quiet_NaN(), 0, 0);
     r.flag |= COORD_CARTESIAN;
     r.x = r.y = r.z = std::numeric_limits<double>::quiet_NaN();

@@ -19,7 +19,8 @@ using coordRecords::cartesianRecord;
 // The place at standard coordinates (eta, chi) from a centre, as a second method: it
 // lies at distance atan(sqrt(eta^2 + chi^2)) from the centre, in the direction that
 // makes the angle atan2(eta, chi) with the circle of increasing b.
-void placeAtOffset(double a0, double b0, double eta, double chi, double* pA, double* pB) {
+void placeAtOffset(double a0, double b0, double eta, double chi, double* pA, double* pB)
+{
     double rho = atan(sqrt(eta * eta + chi * chi));
     double theta = atan2(eta, chi);
     *pB = asin(sin(b0) * cos(rho) + cos(b0) * sin(rho) * cos(theta));
@@ -32,13 +33,15 @@ struct Offset {
 
 // Centres over a range of heights in their frame, offsets of both signs and sizes.
 const Offset offsets[] = {
-    {0.8, 0.8, 0.03, -0.02}, {0.8, 0.8, -0.03, 0.02}, {2.0, 0, 0.01, 0.01},  {5.5, -0.6, 0.2, -0.1},
-    {1.0, 1.2, 0.05, 0.05},  {3.0, -1.3, -0.02, 0.04}, {0.3, 0.1, 0.3, 0.25}, {4.0, 0.5, -1e-6, 2e-6},
+    {0.8, 0.8, 0.03, -0.02}, {0.8, 0.8, -0.03, 0.02}, {2.0, 0, 0.01, 0.01},
+    {5.5, -0.6, 0.2, -0.1},  {1.0, 1.2, 0.05, 0.05},  {3.0, -1.3, -0.02, 0.04},
+    {0.3, 0.1, 0.3, 0.25},   {4.0, 0.5, -1e-6, 2e-6},
 };
 
 }  // namespace
 
-TEST(CoordCollim, MovesTheCentreToTheOffsetPlace) {
+TEST(CoordCollim, MovesTheCentreToTheOffsetPlace)
+{
     for (const Offset& o : offsets) {
         COORD centre = polarRecord(COORD_RIGHTA, o.a, o.b, 1);
         double a, b;
@@ -51,7 +54,8 @@ TEST(CoordCollim, MovesTheCentreToTheOffsetPlace) {
     }
 }
 
-TEST(CoordCollim, WorkedExample) {
+TEST(CoordCollim, WorkedExample)
+{
     COORD centre = polarRecord(COORD_HOURANGLE, 0.8, 0.8, 0);
     COORD diff;
     coordCollim(&centre, 0.03, -0.02, &diff);
@@ -75,7 +79,8 @@ TEST(CoordCollim, WorkedExample) {
 }
 
 // Along the circle of constant a the offset is the tangent of the angle moved.
-TEST(CoordCollim, WithEtaZeroMovesAlongB) {
+TEST(CoordCollim, WithEtaZeroMovesAlongB)
+{
     COORD centre = polarRecord(COORD_RIGHTA, 1.5, 0.4, 0);
     coordCollim(&centre, 0, 0.1, nullptr);
     EXPECT_EQ(centre.a, 1.5);
@@ -83,7 +88,8 @@ TEST(CoordCollim, WithEtaZeroMovesAlongB) {
 }
 
 // The first angle is folded once only: a small value moved to smaller a goes negative.
-TEST(CoordCollim, FoldsTheFirstAngleOnceOnly) {
+TEST(CoordCollim, FoldsTheFirstAngleOnceOnly)
+{
     COORD centre = polarRecord(COORD_RIGHTA, 0.01, 0.2, 0);
     coordCollim(&centre, -0.05, 0, nullptr);
     EXPECT_NEAR(centre.a, 0.01 - atan2(0.05, cos(0.2)), 1e-15);
@@ -96,7 +102,8 @@ TEST(CoordCollim, FoldsTheFirstAngleOnceOnly) {
 
 // A moved record has only its polar pair; a later cartesian request rebuilds the
 // vector from the new angles.
-TEST(CoordCollim, DropsTheStaleVector) {
+TEST(CoordCollim, DropsTheStaleVector)
+{
     COORD centre = polarRecord(COORD_HOURANGLE, 0.5, 0.3, 0);
     coordConv(&centre, -4);
     coordCollim(&centre, 0.1, 0.1, nullptr);
@@ -112,7 +119,8 @@ TEST(CoordCollim, DropsTheStaleVector) {
 }
 
 // A centre given as a vector gains its polar pair in place, frame kept.
-TEST(CoordCollim, GivesAVectorRecordItsPolarPair) {
+TEST(CoordCollim, GivesAVectorRecordItsPolarPair)
+{
     COORD centre = cartesianRecord(COORD_AZ_ALT, 0, 2, 0, 0);
     coordCollim(&centre, 0.01, 0, nullptr);
     EXPECT_EQ(centre.flag, COORD_AZ_ALT | COORD_POLAR);
@@ -121,7 +129,8 @@ TEST(CoordCollim, GivesAVectorRecordItsPolarPair) {
 
 // coordCollim then coordXYDiff gives back the offsets; coordCollim then coordUnCollim
 // gives back the centre; both write the same difference, centre minus offset place.
-TEST(CoordCollim, IsUndoneByXYDiffAndUnCollim) {
+TEST(CoordCollim, IsUndoneByXYDiffAndUnCollim)
+{
     for (const Offset& o : offsets) {
         COORD centre = polarRecord(COORD_HOURANGLE, o.a, o.b, 2.5);
         COORD moved = centre;
@@ -151,7 +160,8 @@ TEST(CoordCollim, IsUndoneByXYDiffAndUnCollim) {
 
 // With no offset along a the position is simply lowered by yRads itself, and this path
 // never fails, even at the pole.
-TEST(CoordUnCollim, FoldsTheDifferenceIntoHalfTurns) {
+TEST(CoordUnCollim, FoldsTheDifferenceIntoHalfTurns)
+{
     // A position just below a full turn whose centre lies past it: the centre's a is
     // folded once to about 0.041, and the difference, after minus before, comes back
     // as the small positive step (about 0.05098), not as a turn less.
@@ -164,7 +174,8 @@ TEST(CoordUnCollim, FoldsTheDifferenceIntoHalfTurns) {
     EXPECT_LE(diff.a, pi);
 }
 
-TEST(CoordUnCollim, WithXZeroLowersBByYItself) {
+TEST(CoordUnCollim, WithXZeroLowersBByYItself)
+{
     COORD pos = polarRecord(COORD_RIGHTA, 2, 0.5, 1);
     COORD diff;
     coordUnCollim(&pos, 0, 0.1, &diff);
@@ -181,7 +192,8 @@ TEST(CoordUnCollim, WithXZeroLowersBByYItself) {
 
 // Too near the pole of its frame for the offset: the position stays, and the
 // difference is an hour-angle polar record of zeros at the position's sidereal time.
-TEST(CoordUnCollim, FailsNearThePoleAndSaysSoInTheDifference) {
+TEST(CoordUnCollim, FailsNearThePoleAndSaysSoInTheDifference)
+{
     struct Case {
         double poleDistance, xRads, yRads;
         const char* what;
@@ -211,7 +223,8 @@ TEST(CoordUnCollim, FailsNearThePoleAndSaysSoInTheDifference) {
 
 // Offsets so small that their squares vanish leave no defined change in a; that is a
 // failure, not a not-a-number in the record.
-TEST(CoordUnCollim, TreatsVanishingOffsetsAsNoSolution) {
+TEST(CoordUnCollim, TreatsVanishingOffsetsAsNoSolution)
+{
     COORD pos = polarRecord(COORD_HOURANGLE, 1, 0.3, 0);
     COORD before = pos;
     COORD diff;
@@ -220,7 +233,8 @@ TEST(CoordUnCollim, TreatsVanishingOffsetsAsNoSolution) {
     EXPECT_EQ(diff.a, 0.0);
 }
 
-TEST(CoordXYDiff, GivesTheStandardCoordinates) {
+TEST(CoordXYDiff, GivesTheStandardCoordinates)
+{
     COORD centre = polarRecord(COORD_RIGHTA, 1, 0.4, 0);
     COORD same = centre;
     double eta = 7, chi = 7;
@@ -244,7 +258,8 @@ TEST(CoordXYDiff, GivesTheStandardCoordinates) {
 // 90 degrees the formula gives the place of the star's antipode; at exactly 90 degrees
 // (the cosine of the distance is then 0) a huge but finite offset in the star's
 // direction.
-TEST(CoordXYDiff, StaysFiniteForStarsFarFromTheCentre) {
+TEST(CoordXYDiff, StaysFiniteForStarsFarFromTheCentre)
+{
     COORD centre = polarRecord(COORD_RIGHTA, 0, 0.6, 0);
     COORD overThePole = polarRecord(COORD_RIGHTA, pi, piOverTwo - 0.6, 0);  // cosine exactly 0
     double eta, chi;

@@ -18,7 +18,6 @@ using coordRecords::sameBits;
 using coordRecords::cartesianRecord;
 using coordRecords::hour;
 
-
 // One direction in all three frames, worked out with the spherical triangle of pole,
 // zenith and target rather than with the engine's rotations.
 struct Place {
@@ -28,12 +27,14 @@ struct Place {
 
 const int frames[3] = {COORD_AZ_ALT, COORD_HOURANGLE, COORD_RIGHTA};
 
-Place placeOf(double latitude, double ra, double dec, double stime) {
+Place placeOf(double latitude, double ra, double dec, double stime)
+{
     Place p;
     double ha = remainder(stime - ra, twoPi);
     double sinAlt = sin(latitude) * sin(dec) + cos(latitude) * cos(dec) * cos(ha);
     double alt = asin(sinAlt);
-    double az = atan2(-cos(dec) * sin(ha), sin(dec) * cos(latitude) - cos(dec) * cos(ha) * sin(latitude));
+    double az =
+        atan2(-cos(dec) * sin(ha), sin(dec) * cos(latitude) - cos(dec) * cos(ha) * sin(latitude));
     if (az < 0) {
         az += twoPi;
     }
@@ -53,7 +54,8 @@ Place placeOf(double latitude, double ra, double dec, double stime) {
 
 // A record of the place in frame index f carrying one representation: the polar pair,
 // a vector of length 2.5 (not a unit vector) or the unit vector.
-COORD recordOf(const Place& p, int f, int representation, double stime) {
+COORD recordOf(const Place& p, int f, int representation, double stime)
+{
     COORD c;
     c.stime = stime;
     c.a = c.b = c.x = c.y = c.z = 0;
@@ -77,7 +79,8 @@ COORD recordOf(const Place& p, int f, int representation, double stime) {
 
 // Checks a record against the place in frame index f, for every representation its
 // flag claims; a vector that is not flagged as a unit vector has the given length.
-void expectAtPlace(const COORD& c, const Place& p, int f, double length, const char* what) {
+void expectAtPlace(const COORD& c, const Place& p, int f, double length, const char* what)
+{
     const double tol = 1e-12;
     ASSERT_EQ(c.flag & COORD_FRAME_MASK, frames[f]) << what;
     if (c.flag & COORD_POLAR) {
@@ -94,9 +97,13 @@ void expectAtPlace(const COORD& c, const Place& p, int f, double length, const c
 
 }  // namespace
 
-TEST(CoordConv, NullRecordGivesNull) { EXPECT_EQ(coordConv(nullptr, 25), nullptr); }
+TEST(CoordConv, NullRecordGivesNull)
+{
+    EXPECT_EQ(coordConv(nullptr, 25), nullptr);
+}
 
-TEST(CoordConv, LeavesAnInFormRecordUnchangedBitForBit) {
+TEST(CoordConv, LeavesAnInFormRecordUnchangedBitForBit)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         int flag, type;
@@ -118,7 +125,8 @@ TEST(CoordConv, LeavesAnInFormRecordUnchangedBitForBit) {
     }
 }
 
-TEST(CoordConv, LinksHourAngleAndRightAscensionThroughSiderealTime) {
+TEST(CoordConv, LinksHourAngleAndRightAscensionThroughSiderealTime)
+{
     struct Case {
         int fromFlag;
         double a, stime;
@@ -147,7 +155,8 @@ TEST(CoordConv, LinksHourAngleAndRightAscensionThroughSiderealTime) {
     }
 }
 
-TEST(CoordConv, TakesPolarAnglesFromAVector) {
+TEST(CoordConv, TakesPolarAnglesFromAVector)
+{
     struct Case {
         COORD from;
         int type;
@@ -172,7 +181,8 @@ TEST(CoordConv, TakesPolarAnglesFromAVector) {
     }
 }
 
-TEST(CoordConv, NormalizesAVectorAndLeavesAZeroVectorZero) {
+TEST(CoordConv, NormalizesAVectorAndLeavesAZeroVectorZero)
+{
     COORD r = cartesianRecord(COORD_HOURANGLE, 3, 0, 4, 0);
     coordConv(&r, -4);
     EXPECT_EQ(r.flag, COORD_HOURANGLE | COORD_CARTESIAN | COORD_NORMALIZED);
@@ -191,7 +201,8 @@ TEST(CoordConv, NormalizesAVectorAndLeavesAZeroVectorZero) {
 // polar pair, which comes back only when asked for; right ascension to hour angle
 // carries along whatever forms are there; COORD_CARTESIAN and COORD_NORMALIZED are
 // never cleared.
-TEST(CoordConv, SetsTheFlagWordByItsRules) {
+TEST(CoordConv, SetsTheFlagWordByItsRules)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         int fromFlag, type, flag;
@@ -218,7 +229,8 @@ TEST(CoordConv, SetsTheFlagWordByItsRules) {
 
 // A record with neither representation gains the bits asked for, with nothing
 // computed: the components keep whatever they held.
-TEST(CoordConv, GivesBitsWithoutComputingWhenThereIsNoSource) {
+TEST(CoordConv, GivesBitsWithoutComputingWhenThereIsNoSource)
+{
     struct Case {
         int type, flag;
     };
@@ -241,12 +253,14 @@ TEST(CoordConv, GivesBitsWithoutComputingWhenThereIsNoSource) {
 // Every frame and representation to every other and back, at a few sites and
 // directions; each leg is checked against the place worked out by spherical
 // trigonometry, and the return against the start.
-TEST(CoordConv, RoundTripsThroughEveryFrameAndRepresentation) {
+TEST(CoordConv, RoundTripsThroughEveryFrameAndRepresentation)
+{
     const double latitudes_deg[] = {siteLatitude_deg, -33.5, 0, 70};
     struct Direction {
         double ra, dec, stime;
     };
-    const Direction directions[] = {{1.2, 0.4, 2.0}, {5.0, -0.9, 0.3}, {3.0, 1.2, 5.5}, {0.2, -0.2, 6.1}};
+    const Direction directions[] = {
+        {1.2, 0.4, 2.0}, {5.0, -0.9, 0.3}, {3.0, 1.2, 5.5}, {0.2, -0.2, 6.1}};
     const int representations[] = {COORD_POLAR, COORD_CARTESIAN, COORD_NORMALIZED};
     for (double latitude_deg : latitudes_deg) {
         coordSysInit(siteWestLongitude_deg, latitude_deg);
@@ -259,7 +273,8 @@ TEST(CoordConv, RoundTripsThroughEveryFrameAndRepresentation) {
                     for (int f2 = 0; f2 < 3; ++f2) {
                         for (int r2 : representations) {
                             char what[128];
-                            snprintf(what, sizeof what, "lat %g ra %g: frame %d rep %d -> frame %d rep %d",
+                            snprintf(what, sizeof what,
+                                     "lat %g ra %g: frame %d rep %d -> frame %d rep %d",
                                      latitude_deg, d.ra, frames[f1], r1, frames[f2], r2);
                             COORD c = start;
                             coordConv(&c, frames[f2] | r2);

@@ -24,17 +24,23 @@ const COORD siteAtLoad = coordLongLat;
 const RADIANS latitudeAtLoad = coordSysLat();
 const RADIANS longitudeAtLoad = coordSysLong();
 
-
 // A record with every field set to something recognisable.
-COORD filledRecord() {
+COORD filledRecord()
+{
     // flag, stime, a, b, x, y, z
-    return {COORD_RIGHTA | COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED, 0.7, 1.1, 0.2,
-            0.3, 0.4, 0.5};
+    return {COORD_RIGHTA | COORD_POLAR | COORD_CARTESIAN | COORD_NORMALIZED,
+            0.7,
+            1.1,
+            0.2,
+            0.3,
+            0.4,
+            0.5};
 }
 
 }  // namespace
 
-TEST(CoordSite, HoldsOnlyItsFlagWordUntilConfigured) {
+TEST(CoordSite, HoldsOnlyItsFlagWordUntilConfigured)
+{
     EXPECT_EQ(siteAtLoad.flag, COORD_HOURANGLE | COORD_POLAR);
     EXPECT_EQ(siteAtLoad.stime, 0.0);
     EXPECT_EQ(siteAtLoad.a, 0.0);
@@ -46,11 +52,13 @@ TEST(CoordSite, HoldsOnlyItsFlagWordUntilConfigured) {
     EXPECT_EQ(longitudeAtLoad, 0.0);
 }
 
-TEST(CoordSite, StoresLongitudeAndLatitudeInRadians) {
+TEST(CoordSite, StoresLongitudeAndLatitudeInRadians)
+{
     struct Case {
         double longitude_deg, latitude_deg;
     };
-    const Case cases[] = {{siteWestLongitude_deg, siteLatitude_deg}, {0, 30}, {149.0661, -31.2733}, {0, -90}};
+    const Case cases[] = {
+        {siteWestLongitude_deg, siteLatitude_deg}, {0, 30}, {149.0661, -31.2733}, {0, -90}};
     for (const Case& c : cases) {
         EXPECT_EQ(coordSysInit(c.longitude_deg, c.latitude_deg), 0);
         EXPECT_NEAR(coordSysLong(), c.longitude_deg * M_PI / 180, 1e-15) << c.longitude_deg;
@@ -60,7 +68,8 @@ TEST(CoordSite, StoresLongitudeAndLatitudeInRadians) {
     }
 }
 
-TEST(CoordNew, GivesAZeroHourAngleRecord) {
+TEST(CoordNew, GivesAZeroHourAngleRecord)
+{
     COORD* p = coordNew();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->flag, COORD_HOURANGLE | COORD_POLAR);
@@ -75,7 +84,8 @@ TEST(CoordNew, GivesAZeroHourAngleRecord) {
     coordFree(nullptr);
 }
 
-TEST(CoordSetters, StoreTheWholeFlagWord) {
+TEST(CoordSetters, StoreTheWholeFlagWord)
+{
     struct Case {
         STATUS (*set)(COORD*, RADIANS, RADIANS, RADIANS);
         int flag;
@@ -100,7 +110,8 @@ TEST(CoordSetters, StoreTheWholeFlagWord) {
 }
 
 // The stale vector is not reused: a cartesian request rebuilds it from a and b.
-TEST(CoordSetters, LeaveTheVectorToBeRecomputed) {
+TEST(CoordSetters, LeaveTheVectorToBeRecomputed)
+{
     COORD r = filledRecord();
     coordSetRaDec(&r, 0.5, 0.25, 1);
     coordConv(&r, -COORD_CARTESIAN);
@@ -109,7 +120,8 @@ TEST(CoordSetters, LeaveTheVectorToBeRecomputed) {
     EXPECT_NEAR(r.z, sin(0.25), 1e-15);
 }
 
-TEST(CoordSetTime, ChangesOnlyTheSiderealTime) {
+TEST(CoordSetTime, ChangesOnlyTheSiderealTime)
+{
     COORD r = filledRecord();
     EXPECT_EQ(coordSetTime(&r, 3.5), 0);
     COORD expected = filledRecord();
@@ -119,7 +131,8 @@ TEST(CoordSetTime, ChangesOnlyTheSiderealTime) {
     EXPECT_EQ(coordSetTime(nullptr, 3.5), -1);
 }
 
-TEST(CoordCopy, CopiesAllSevenFields) {
+TEST(CoordCopy, CopiesAllSevenFields)
+{
     COORD from = filledRecord();
     COORD to;
     coordSetAzAlt(&to, 0, 0, 0);
@@ -130,7 +143,8 @@ TEST(CoordCopy, CopiesAllSevenFields) {
     EXPECT_TRUE(sameBits(from, filledRecord()));
 }
 
-TEST(CoordCopy, RefusesNullRecordsAndChangesNothing) {
+TEST(CoordCopy, RefusesNullRecordsAndChangesNothing)
+{
     COORD from = filledRecord();
     COORD to = filledRecord();
     to.a = 9;
@@ -142,7 +156,8 @@ TEST(CoordCopy, RefusesNullRecordsAndChangesNothing) {
 
 // At latitude 30 degrees the celestial equator crosses the meridian at altitude 60
 // degrees in the south, and the horizon at the east and west points.
-TEST(CoordGetters, ConvertAnHourAngleRecordToTheHorizon) {
+TEST(CoordGetters, ConvertAnHourAngleRecordToTheHorizon)
+{
     coordSysInit(0, 30);
     struct Case {
         double ha, az, alt;
@@ -160,7 +175,8 @@ TEST(CoordGetters, ConvertAnHourAngleRecordToTheHorizon) {
     }
 }
 
-TEST(CoordGetters, MoveBetweenRightAscensionAndHorizonInPlace) {
+TEST(CoordGetters, MoveBetweenRightAscensionAndHorizonInPlace)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD r;
     coordSetRaDec(&r, 1 * hour, 0.3, 3 * hour);
@@ -174,7 +190,8 @@ TEST(CoordGetters, MoveBetweenRightAscensionAndHorizonInPlace) {
     EXPECT_EQ(r.stime, 3 * hour);
 }
 
-TEST(CoordGetters, ZenithDistanceIsTheComplementOfAltitude) {
+TEST(CoordGetters, ZenithDistanceIsTheComplementOfAltitude)
+{
     coordSysInit(0, 45);
     const double altitudes[] = {0, 0.5, -0.3, piOverTwo};
     for (double alt : altitudes) {
@@ -186,7 +203,8 @@ TEST(CoordGetters, ZenithDistanceIsTheComplementOfAltitude) {
 
 // coordDec keeps an equatorial record in its frame (the declination is the same in
 // both) and takes a horizon record to the hour-angle frame.
-TEST(CoordGetters, DeclinationKeepsAnEquatorialFrame) {
+TEST(CoordGetters, DeclinationKeepsAnEquatorialFrame)
+{
     coordSysInit(0, 45);
     COORD r = cartesianRecord(COORD_RIGHTA, 0, 2, 2, 1);
     EXPECT_NEAR(coordDec(&r), pi / 4, 1e-15);
@@ -200,7 +218,8 @@ TEST(CoordGetters, DeclinationKeepsAnEquatorialFrame) {
 }
 
 // A record already in the form a getter needs is read without being touched.
-TEST(CoordGetters, LeaveAnInFormRecordUnchangedBitForBit) {
+TEST(CoordGetters, LeaveAnInFormRecordUnchangedBitForBit)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     struct Case {
         RADIANS (*get)(COORD*);

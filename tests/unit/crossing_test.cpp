@@ -96,8 +96,7 @@ TEST(CrossingSearch, FindsEveryCrossingOfAWave)
         double level;
         double step;
     };
-    const Case cases[] = {{0, 600}, {0.5, 600}, {-0.9, 600}, {0.99, 300}, {0.3, 3600},
-                          {-0.2, 17}};
+    const Case cases[] = {{0, 600}, {0.5, 600}, {-0.9, 600}, {0.99, 300}, {0.3, 3600}, {-0.2, 17}};
     for (const Case& c : cases) {
         const Wave w = {day, 0.3 * day};
         const std::vector<CROSSING> expected = expectedCrossings(w, c.level, 0, 2 * day);
@@ -128,8 +127,8 @@ TEST(CrossingSearch, RefinesToTheCurvesOwnCrossingAtPlanningInstants)
             for (int k = 0; k < 500; ++k) {
                 const Wave w = {period, start + 0.3 * period + k * 1.2345};
                 const double length = fmax(day, 2 * period);
-                const std::vector<CROSSING> expected = expectedCrossings(
-                    {period, w.peak - start}, level, 0, length);
+                const std::vector<CROSSING> expected =
+                    expectedCrossings({period, w.peak - start}, level, 0, length);
                 const std::vector<CROSSING> found = search(w, start, start + length, 600, level);
                 ASSERT_EQ(found.size(), expected.size()) << period << " " << level << " " << k;
                 for (size_t i = 0; i < found.size(); ++i) {
@@ -152,8 +151,8 @@ TEST(CrossingSearch, FindsAGrazingPeakOrDipBetweenSamplesAsAPair)
         double halfArc;     // seconds above the level either side of the peak
         double sign;        // +1 a peak above the level, -1 a dip below it
     };
-    const Case cases[] = {{300, 200, 1}, {300, 20, 1}, {100, 60, 1}, {450, 100, 1},
-                          {300, 200, -1}, {150, 30, -1}};
+    const Case cases[] = {{300, 200, 1}, {300, 20, 1},   {100, 60, 1},
+                          {450, 100, 1}, {300, 200, -1}, {150, 30, -1}};
     const double step = 600;
     for (const Case& c : cases) {
         Wave w = {day, 10 * step + c.peakOffset};
@@ -262,14 +261,16 @@ TEST(CrossingSearch, ReturnsFarFromTimeZero)
 {
     struct Case {
         double start;
-        double length;     // of the stretch, seconds
+        double length;  // of the stretch, seconds
         double step;
         double peakAhead;  // the first peak, seconds after start
         double halfArc;    // seconds above the level either side of a peak
     };
     const Case cases[] = {
-        {1e16, 2 * day, 600, 0.3 * day, 0.2 * day},  {1e18, 2 * day, 600, 0.3 * day, 0.2 * day},
-        {-1e18, 2 * day, 600, 0.3 * day, 0.2 * day}, {1e16, 0.4 * day, 1800, 10 * 1800 + 900, 500},
+        {1e16, 2 * day, 600, 0.3 * day, 0.2 * day},
+        {1e18, 2 * day, 600, 0.3 * day, 0.2 * day},
+        {-1e18, 2 * day, 600, 0.3 * day, 0.2 * day},
+        {1e16, 0.4 * day, 1800, 10 * 1800 + 900, 500},
         {1e18, 0.4 * day, 1800, 10 * 1800 + 900, 500},
         {-1e18, 0.4 * day, 1800, 10 * 1800 + 900, 500},
     };
@@ -325,11 +326,11 @@ TEST(CrossingSearch, BadArgumentsChangeNothing)
         {wave, 0, day, INFINITY, 0, 4, false},
         {wave, 0, day, 600, NAN, 4, false},
         {wave, 0, day, 600, INFINITY, 4, false},
-        {wave, 0, 1e7, 9.9e-3, 0, 4, false},  // more than a million steps
-        {wave, 1e18, 1e18 + 65536, 100, 0, 4, false},  // doubles 128 apart: 100 s no step
+        {wave, 0, 1e7, 9.9e-3, 0, 4, false},            // more than a million steps
+        {wave, 1e18, 1e18 + 65536, 100, 0, 4, false},   // doubles 128 apart: 100 s no step
         {wave, -1e16 - 4096, -1e16, 1.5, 0, 4, false},  // doubles 2 apart
-        {wave, 0, day, 600, 0, 4, true},       // room claimed, no array
-        {wave, 0, day, 600, 0, -1, false},     // negative room
+        {wave, 0, day, 600, 0, 4, true},                // room claimed, no array
+        {wave, 0, day, 600, 0, -1, false},              // negative room
     };
     for (const Case& c : cases) {
         CROSSING found[4];

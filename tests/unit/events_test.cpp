@@ -34,8 +34,8 @@ double altitudeAt(const NIGHT& n, double ra, double dec, double secs)
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     COORD c;
     coordSetRaDec(&c, ra, dec,
-                  stRadsAt(n.start) + (secs - static_cast<double>(n.start)) * twoPi *
-                                          meanSiderealRate / 86400);
+                  stRadsAt(n.start) +
+                      (secs - static_cast<double>(n.start)) * twoPi * meanSiderealRate / 86400);
     return coordAlt(&c) / degree;
 }
 
@@ -57,7 +57,7 @@ TEST(EventsOfTarget, RiseTransitAndSetMeetTheLimit)
         double raHours, decDegrees, limit;
     };
     const Case cases[] = {{18.6, 38.8, 0}, {17.0, -20, 0}, {19.5, 10, 30},
-                          {16.5, -55, 0}, {21, 57, 60}, {18, 5, -3}};
+                          {16.5, -55, 0},  {21, 57, 60},   {18, 5, -3}};
     for (const Case& c : cases) {
         TARGET_EVENTS e = blankEvents();
         const double ra = c.raHours * 15 * degree, dec = c.decDegrees * degree;
@@ -94,14 +94,14 @@ TEST(EventsOfTarget, NeverUpCircumpolarAndGrazing)
         double hours;
     };
     const Case cases[] = {
-        {-62, 0, 0, 1, 0},                     // culminates at -3.96 degrees
-        {-58.05, 0, 0, 1, 0},                  // just short of the horizon
-        {-90, 0, 0, 1, 0},                     // the south pole
-        {62, 0, 1, 0, darkHours},              // lowest at 3.96 degrees
-        {90, 0, 1, 0, darkHours},              // the north pole, at the latitude's altitude
-        {90, latitude + 1, 0, 1, 0},           // the pole below a limit above it
-        {45, 80, 0, 1, 0},                     // transit at 76.96 below an 80 degree limit
-        {-30, -90, 1, 0, darkHours},           // every altitude is above -90
+        {-62, 0, 0, 1, 0},            // culminates at -3.96 degrees
+        {-58.05, 0, 0, 1, 0},         // just short of the horizon
+        {-90, 0, 0, 1, 0},            // the south pole
+        {62, 0, 1, 0, darkHours},     // lowest at 3.96 degrees
+        {90, 0, 1, 0, darkHours},     // the north pole, at the latitude's altitude
+        {90, latitude + 1, 0, 1, 0},  // the pole below a limit above it
+        {45, 80, 0, 1, 0},            // transit at 76.96 below an 80 degree limit
+        {-30, -90, 1, 0, darkHours},  // every altitude is above -90
     };
     for (const Case& c : cases) {
         TARGET_EVENTS e = blankEvents();
@@ -174,8 +174,8 @@ TEST(EventsOfTarget, AnAirmassLimitIsItsAltitudeLimit)
     EXPECT_NEAR(altitudeAt(n, ra, dec, e.rise), limit, 1e-6);
     COORD atRise;
     coordSetRaDec(&atRise, ra, dec,
-                  stRadsAt(n.start) + (e.rise - static_cast<double>(n.start)) * twoPi *
-                                          meanSiderealRate / 86400);
+                  stRadsAt(n.start) +
+                      (e.rise - static_cast<double>(n.start)) * twoPi * meanSiderealRate / 86400);
     EXPECT_NEAR(coordAirmass(&atRise), 2, 1e-6);
 }
 
@@ -185,9 +185,8 @@ TEST(EventsOfTarget, BadInputChangesNothing)
     struct Case {
         double ra, dec, limit;
     };
-    const Case cases[] = {{NAN, 0, 0},      {INFINITY, 0, 0}, {1, NAN, 0},
-                          {1, 1.5708, 0},   {1, -1.5708, 0},  {1, 0, NAN},
-                          {1, 0, INFINITY}};
+    const Case cases[] = {{NAN, 0, 0},     {INFINITY, 0, 0}, {1, NAN, 0},     {1, 1.5708, 0},
+                          {1, -1.5708, 0}, {1, 0, NAN},      {1, 0, INFINITY}};
     for (const Case& c : cases) {
         TARGET_EVENTS e = blankEvents();
         EXPECT_EQ(eventsOfTarget(&n, c.ra, c.dec, c.limit, &e), -1) << c.ra << " " << c.dec;

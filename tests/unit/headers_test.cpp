@@ -13,14 +13,16 @@
 
 #include <gtest/gtest.h>
 
-TEST(Constants, AreTheNearestDoubles) {
+TEST(Constants, AreTheNearestDoubles)
+{
     EXPECT_EQ(twoPi, 2 * M_PI);
     EXPECT_EQ(pi, M_PI);
     EXPECT_EQ(piOverTwo, M_PI / 2);
     EXPECT_EQ(meanSiderealRate, 1.00273790935);
 }
 
-TEST(Constants, FlagValues) {
+TEST(Constants, FlagValues)
+{
     EXPECT_EQ(COORD_FRAME_MASK | COORD_POLAR, 0x19);
     EXPECT_EQ(COORD_RIGHTA | COORD_POLAR, 25);
     EXPECT_EQ(COORD_HOURANGLE | COORD_NORMALIZED, 12);

@@ -45,9 +45,8 @@ const std::vector<Point> northWall = {{30, 45}, {60, 5}, {300, 5}, {330, 45}};
 // degrees after north (at 17.8 degrees) or before it (at 314.5).
 const std::vector<Point> crossingAfterNorth = {{40, 2}, {200, 2}, {330, 2}, {350, 20}};
 const std::vector<Point> crossingBeforeNorth = {{100, 20}, {200, 2}, {300, 9}};
-const std::vector<Point> typical = {{0, 4},   {30, 6},  {60, 9},  {90, 12},
-                                    {120, 8}, {150, 5}, {180, 3}, {210, 2},
-                                    {240, 3}, {270, 5}, {300, 7}, {330, 5}};
+const std::vector<Point> typical = {{0, 4},   {30, 6},  {60, 9},  {90, 12}, {120, 8}, {150, 5},
+                                    {180, 3}, {210, 2}, {240, 3}, {270, 5}, {300, 7}, {330, 5}};
 
 // The northern site (the default, 32 N) or the southern one (Paranal, 25 S), with a mask.
 TOLVAR_SITE siteWith(bool south, const std::vector<Point>& mask)
@@ -120,7 +119,7 @@ private:
 };
 
 struct Window {
-    double start, end;      // the scan's: the first sample up, the first down after
+    double start, end;            // the scan's: the first sample up, the first down after
     double exactStart, exactEnd;  // bisected on the engine's test
 };
 
@@ -156,9 +155,10 @@ struct EdgeErrors {
         std::sort(e.begin(), e.end());
         if (e.empty())
             return;
-        printf("%s: %zu edges; against the 10 s scan max %.2f s median %.2f s; against the "
-               "bisected edges max %.2g s median %.2g s\n",
-               what, e.size(), s.back(), s[s.size() / 2], e.back(), e[e.size() / 2]);
+        printf(
+            "%s: %zu edges; against the 10 s scan max %.2f s median %.2f s; against the "
+            "bisected edges max %.2g s median %.2g s\n",
+            what, e.size(), s.back(), s[s.size() / 2], e.back(), e[e.size() / 2]);
     }
 };
 
@@ -212,7 +212,7 @@ TEST(HorizonMask, WindowsFollowTheEnginesAltitudeAndTheMask)
         bool south;
         const std::vector<Point>* mask;
         double ra, decDegrees, limit;  // radians, degrees, degrees
-        int windows;  // expected (windows of 20 s or more), -1: not checked
+        int windows;                   // expected (windows of 20 s or more), -1: not checked
     };
     const Case cases[] = {
         {"level, north", false, &level15, 3, 20, 0, 1},
@@ -249,8 +249,8 @@ TEST(HorizonMask, WindowsFollowTheEnginesAltitudeAndTheMask)
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(state >> 11) / 9007199254740992.0;
     };
-    const std::vector<Point>* masks[] = {&typical,    &peakEast,           &acrossNorth,
-                                         &southWall,  &crossingAfterNorth, &crossingBeforeNorth};
+    const std::vector<Point>* masks[] = {&typical,   &peakEast,           &acrossNorth,
+                                         &southWall, &crossingAfterNorth, &crossingBeforeNorth};
     for (const bool south : {false, true}) {
         for (const std::vector<Point>* mask : masks) {
             const TOLVAR_SITE site = siteWith(south, *mask);
@@ -316,8 +316,10 @@ TEST(HorizonMask, BehindAPeakATargetSetsAndRisesAgain)
         const std::vector<Point>* mask;
         double decDegrees;
     };
-    const Case cases[] = {{false, &peakEast, 5},       {false, &peakEast, 10},
-                          {false, &peakNorthEast, 20}, {true, &peakEast, -20},
+    const Case cases[] = {{false, &peakEast, 5},
+                          {false, &peakEast, 10},
+                          {false, &peakNorthEast, 20},
+                          {true, &peakEast, -20},
                           {true, &peakNorthEast, -5}};
     for (const Case& c : cases) {
         const TOLVAR_SITE site = siteWith(c.south, *c.mask);
@@ -538,7 +540,8 @@ TEST(HorizonMask, ObservableWindowsAreTheDarkStretchesAboveTheMask)
             if (count > 0) {
                 bool inside = false;
                 for (int i = 0; i < count; ++i)
-                    inside = inside || (s.best >= floor(got[i].start) && s.best <= ceil(got[i].end));
+                    inside =
+                        inside || (s.best >= floor(got[i].start) && s.best <= ceil(got[i].end));
                 EXPECT_TRUE(inside) << k;
             }
         }
@@ -555,9 +558,9 @@ TEST(HorizonMask, TheSeasonCountsOnlyTheHoursAboveTheMask)
     oc.altitude = 0;
     const double ra[] = {0.3, 4.0}, dec[] = {degreesToRadians(75), degreesToRadians(10)};
     double hours[2 * OBSERVE_MONTHS];
-    ASSERT_EQ(observeSeasonAtSite(&masked, 2, ra, dec, NAN, 2025, &oc, hours, nullptr,
-                                  nullptr, nullptr),
-              0);
+    ASSERT_EQ(
+        observeSeasonAtSite(&masked, 2, ra, dec, NAN, 2025, &oc, hours, nullptr, nullptr, nullptr),
+        0);
     for (int i = 0; i < 2; ++i) {
         double february = 0;
         for (int day = 1; day <= 28; ++day) {

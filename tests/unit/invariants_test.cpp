@@ -34,8 +34,9 @@ TEST(Invariants, ACrossingBracketOnOneSideOfTheLevelAborts)
     };
     const Case cases[] = {{1, 2}, {-2, -1}};
     for (const Case& c : cases)
-        EXPECT_DEATH(crossingInternal::refineCrossing(line, c.a, c.a, c.b, c.b, 0),
-                     "crossing\\.cpp:[0-9]+: internal invariant failed: side\\(ga\\) != side\\(gb\\)")
+        EXPECT_DEATH(
+            crossingInternal::refineCrossing(line, c.a, c.a, c.b, c.b, 0),
+            "crossing\\.cpp:[0-9]+: internal invariant failed: side\\(ga\\) != side\\(gb\\)")
             << c.a << " " << c.b;
 }
 

@@ -16,44 +16,57 @@
 
 namespace {
 
-double degrees(double angle) {
+double degrees(double angle)
+{
     return angle * 360 / twoPi;
 }
 
-double radians(double angle) {
+double radians(double angle)
+{
     return angle / 360 * twoPi;
 }
 
-double length(const COORD& c) {
+double length(const COORD& c)
+{
     return sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
 }
 
 // A signed latitude from the folded one.
-double signedLatitude(double folded) {
+double signedLatitude(double folded)
+{
     return folded > pi ? folded - twoPi : folded;
 }
 
 // Angle between two directions given as right ascension and declination, radians.
-double angleBetween(double ra1, double dec1, double ra2, double dec2) {
+double angleBetween(double ra1, double dec1, double ra2, double dec2)
+{
     double cosAngle = sin(dec1) * sin(dec2) + cos(dec1) * cos(dec2) * cos(ra1 - ra2);
     return acos(fmin(1.0, cosAngle));
 }
 
-} // namespace
+}  // namespace
 
-TEST(MoonTime, JulianCenturiesFromJ2000) {
-    struct Case { double mjd; double t; };
+TEST(MoonTime, JulianCenturiesFromJ2000)
+{
+    struct Case {
+        double mjd;
+        double t;
+    };
     const Case cases[] = {{51544.5, 0}, {88069.5, 1}, {15019.5, -1}, {69807, 0.5}};
     for (const Case& c : cases) {
         EXPECT_EQ(mjd2TropCent(c.mjd), c.t) << c.mjd;
     }
 }
 
-TEST(MoonSeries, LongitudeLatitudeParallax) {
+TEST(MoonSeries, LongitudeLatitudeParallax)
+{
     // At T = 0 by hand: 218.32 + 6.29 sin 134.9 - 1.27 sin 259.2 + 0.66 sin 235.7
     // + 0.21 sin 269.9 - 0.19 sin 357.5 - 0.11 sin 186.6 = 223.2887 degrees.
     // MJD 51558 has a southern latitude, -5.2973 degrees, folded to 354.7027.
-    struct Case { double mjd; double lng, lat, parallax; };
+    struct Case {
+        double mjd;
+        double lng, lat, parallax;
+    };
     const Case cases[] = {
         {51544.5, 3.8971224495228993, 0.0908051074738805, 0.015848555474174263},
         {51558.0, 0.5190979309931292, 6.190730360532362, 0.017014349231375736},
@@ -68,7 +81,8 @@ TEST(MoonSeries, LongitudeLatitudeParallax) {
     EXPECT_NEAR(degrees(moonLong(51544.5)), 223.2887, 5e-5);
 }
 
-TEST(MoonSeries, FoldedIntoOneTurnOverTwoCenturies) {
+TEST(MoonSeries, FoldedIntoOneTurnOverTwoCenturies)
+{
     for (double mjd = 15019.5; mjd <= 88069.5; mjd += 97.3) {
         double lng = moonLong(mjd), lat = moonLat(mjd), parallax = moonParallax(mjd);
         EXPECT_GE(lng, 0.0) << mjd;
@@ -81,8 +95,12 @@ TEST(MoonSeries, FoldedIntoOneTurnOverTwoCenturies) {
     }
 }
 
-TEST(MoonSeries, SemiDiameterAndDistance) {
-    struct Case { double parallax; double semiDia, dist; };
+TEST(MoonSeries, SemiDiameterAndDistance)
+{
+    struct Case {
+        double parallax;
+        double semiDia, dist;
+    };
     const Case cases[] = {
         {0.015848555474174263, 0.004318731366712487, 63.09987466311874},  // J2000.0
         {0.017014349231375736, 0.0046364101655498886, 58.77675578673852},
@@ -95,8 +113,12 @@ TEST(MoonSeries, SemiDiameterAndDistance) {
     EXPECT_NEAR(degrees(moonSemiDia(moonParallax(51544.5))), 0.24745, 5e-6);
 }
 
-TEST(MoonGeo, RecordHoldsPlaceAndDistance) {
-    struct Case { double mjd; double raHours, decDegrees; };
+TEST(MoonGeo, RecordHoldsPlaceAndDistance)
+{
+    struct Case {
+        double mjd;
+        double raHours, decDegrees;
+    };
     const Case cases[] = {
         {51544.5, 14.828544338988387, -10.861657878221862},
         {51558.0, 1.9693681297667907, 6.4189703596894585},
@@ -120,7 +142,8 @@ TEST(MoonGeo, RecordHoldsPlaceAndDistance) {
     }
 }
 
-TEST(MoonGeo, BuiltFromTheSeriesRoutinesBitForBit) {
+TEST(MoonGeo, BuiltFromTheSeriesRoutinesBitForBit)
+{
     // The record is the direction of moonLong and moonLat at the distance of
     // moonParallax, rotated by the obliquity, to the last bit: however the place shares
     // work between the series, every number stays the one the formulas give. Dates from
@@ -145,13 +168,17 @@ TEST(MoonGeo, BuiltFromTheSeriesRoutinesBitForBit) {
     }
 }
 
-TEST(MoonGeo, AgreesWithPublishedAndIndependentEphemerides) {
+TEST(MoonGeo, AgreesWithPublishedAndIndependentEphemerides)
+{
     // The first row is a published worked example for 1992 April 12, 0h TD: apparent
     // longitude, latitude, parallax, right ascension and declination. The others come
     // from a full, independent lunar theory (geocentric apparent place of date). The
     // series is good to 0.3 degree in longitude, 0.2 in latitude and 0.003 in
     // parallax, so the direction within their quadratic sum.
-    struct Case { double mjd; double lng, lat, parallax, ra, dec; };
+    struct Case {
+        double mjd;
+        double lng, lat, parallax, ra, dec;
+    };
     const Case cases[] = {
         {48724.00, 133.162655, -3.229126, 0.991990, 134.688470, 13.768368},
         {51544.50, 223.3237, 5.1718, 0.9081, 222.4522, -10.9007},
@@ -170,7 +197,8 @@ TEST(MoonGeo, AgreesWithPublishedAndIndependentEphemerides) {
     }
 }
 
-TEST(MoonTopo, FlagsTimeAndDistance) {
+TEST(MoonTopo, FlagsTimeAndDistance)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     for (double mjd = 51544.5; mjd < 51574.5; mjd += 1.7) {
         RADIANS stime = fmod(mjd * 0.37, twoPi);
@@ -190,7 +218,8 @@ TEST(MoonTopo, FlagsTimeAndDistance) {
     }
 }
 
-TEST(MoonTopo, ObserverVectorIsSubtracted) {
+TEST(MoonTopo, ObserverVectorIsSubtracted)
+{
     // A few hundred dates over a century, sidereal times round the clock and latitudes
     // from pole to pole: topocentric = geocentric - (cos lat cos st, cos lat sin st,
     // sin lat).
@@ -209,7 +238,8 @@ TEST(MoonTopo, ObserverVectorIsSubtracted) {
     }
 }
 
-TEST(MoonTopo, OverheadAndUnderfoot) {
+TEST(MoonTopo, OverheadAndUnderfoot)
+{
     // With the Moon in the zenith the observer is one Earth radius nearer and sees it in
     // the same direction; at the antipode one radius farther, in the same direction too.
     const double mjd = 51544.5;
@@ -232,8 +262,13 @@ TEST(MoonTopo, OverheadAndUnderfoot) {
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
 }
 
-TEST(MoonPhase, EpochFullAndNewMoon) {
-    struct Case { double mjd; double phase; double tol; };
+TEST(MoonPhase, EpochFullAndNewMoon)
+{
+    struct Case {
+        double mjd;
+        double phase;
+        double tol;
+    };
     const Case cases[] = {
         {47891, 2.461814014901285, 1e-12},       // 180 - 38.948447 = 141.051553 degrees
         {47902.5704, 0, 1e-5},                   // mean full Moon
@@ -247,7 +282,8 @@ TEST(MoonPhase, EpochFullAndNewMoon) {
     EXPECT_NEAR(degrees(moonPhase(47891)), 141.051553, 1e-9);
 }
 
-TEST(MoonPhase, SignedWithinHalfATurn) {
+TEST(MoonPhase, SignedWithinHalfATurn)
+{
     for (double mjd = 40000; mjd < 70000; mjd += 3.77) {
         double phase = moonPhase(mjd);
         EXPECT_GE(phase, -pi) << mjd;
@@ -259,12 +295,14 @@ TEST(MoonPhase, SignedWithinHalfATurn) {
     EXPECT_LT(moonPhase(47915), 0);
 }
 
-TEST(MoonRecord, NullRecordIsRefused) {
+TEST(MoonRecord, NullRecordIsRefused)
+{
     EXPECT_EQ(moonGeoCoord(51544.5, 0, nullptr), -1);
     EXPECT_EQ(moonTopoCoord(51544.5, 0, nullptr), -1);
 }
 
-TEST(MoonRecord, NonFiniteDateReturnsWithoutTrapping) {
+TEST(MoonRecord, NonFiniteDateReturnsWithoutTrapping)
+{
     EXPECT_TRUE(std::isnan(moonLong(NAN)));
     EXPECT_TRUE(std::isnan(moonPhase(NAN)));
     COORD moon = {};

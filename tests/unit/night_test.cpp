@@ -41,8 +41,7 @@ bool sameNight(const NIGHT& a, const NIGHT& b)
     return a.start == b.start && a.end == b.end && a.year == b.year && a.month == b.month &&
            a.day == b.day && sameBits(a.sunset, b.sunset) && sameBits(a.sunrise, b.sunrise) &&
            sameBits(a.civilDusk, b.civilDusk) && sameBits(a.civilDawn, b.civilDawn) &&
-           sameBits(a.nauticalDusk, b.nauticalDusk) &&
-           sameBits(a.nauticalDawn, b.nauticalDawn) &&
+           sameBits(a.nauticalDusk, b.nauticalDusk) && sameBits(a.nauticalDawn, b.nauticalDawn) &&
            sameBits(a.astronomicalDusk, b.astronomicalDusk) &&
            sameBits(a.astronomicalDawn, b.astronomicalDawn) && sameBits(a.moonrise, b.moonrise) &&
            sameBits(a.moonset, b.moonset) && sameBits(a.moonIllumination, b.moonIllumination) &&
@@ -61,14 +60,24 @@ TEST(NightOfDate, BothSolsticesAgainstPyEphem)
         double illumination;
     };
     const Case cases[] = {
-        {2026, 6, 21, juneSolsticeStart,
+        {2026,
+         6,
+         21,
+         juneSolsticeStart,
          {1782095732, 1782130874, 1782097429, 1782129177, 1782099503, 1782127103, 1782101747,
           1782124858},
-         1782069889, 1782113271, 0.5419},
-        {2026, 12, 21, decemberSolsticeStart,
+         1782069889,
+         1782113271,
+         0.5419},
+        {2026,
+         12,
+         21,
+         decemberSolsticeStart,
          {1797899182, 1797949400, 1797900804, 1797947778, 1797902637, 1797945945, 1797904428,
           1797944154},
-         1797890583, 1797944409, 0.9518},
+         1797890583,
+         1797944409,
+         0.9518},
     };
     for (const Case& c : cases) {
         NIGHT n = blankNight();
@@ -76,8 +85,9 @@ TEST(NightOfDate, BothSolsticesAgainstPyEphem)
         EXPECT_EQ(n.start, c.start);
         EXPECT_EQ(n.end, c.start + day);
         EXPECT_EQ(n.year * 10000 + n.month * 100 + n.day, c.year * 10000 + c.month * 100 + c.day);
-        const double got[8] = {n.sunset,       n.sunrise,      n.civilDusk,        n.civilDawn,
-                               n.nauticalDusk, n.nauticalDawn, n.astronomicalDusk, n.astronomicalDawn};
+        const double got[8] = {n.sunset,           n.sunrise,         n.civilDusk,
+                               n.civilDawn,        n.nauticalDusk,    n.nauticalDawn,
+                               n.astronomicalDusk, n.astronomicalDawn};
         for (int i = 0; i < 8; ++i)
             EXPECT_NEAR(got[i], c.sun[i], 10) << c.month << " event " << i;
         EXPECT_NEAR(n.moonrise, c.moonrise, 180);
@@ -93,9 +103,15 @@ TEST(NightOfDate, TheSolsticeNightsInOrder)
     ASSERT_EQ(nightOfDate(2026, 6, 21, &june), 0);
     ASSERT_EQ(nightOfDate(2026, 12, 21, &december), 0);
     for (const NIGHT* n : {&june, &december}) {
-        const double order[] = {static_cast<double>(n->start), n->sunset, n->civilDusk,
-                                n->nauticalDusk, n->astronomicalDusk, n->astronomicalDawn,
-                                n->nauticalDawn, n->civilDawn, n->sunrise,
+        const double order[] = {static_cast<double>(n->start),
+                                n->sunset,
+                                n->civilDusk,
+                                n->nauticalDusk,
+                                n->astronomicalDusk,
+                                n->astronomicalDawn,
+                                n->nauticalDawn,
+                                n->civilDawn,
+                                n->sunrise,
                                 static_cast<double>(n->end)};
         for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i)
             EXPECT_LT(order[i - 1], order[i]) << i;
@@ -112,8 +128,8 @@ TEST(NightOfDate, DatesThatDoNotExistChangeNothing)
     struct Case {
         int year, month, day;
     };
-    const Case cases[] = {{2026, 2, 29}, {2026, 4, 31}, {2026, 13, 1}, {2026, 0, 10},
-                          {2026, 1, 0},  {2026, 1, 32}, {2026, -1, 1}, {1899, 12, 31},
+    const Case cases[] = {{2026, 2, 29}, {2026, 4, 31}, {2026, 13, 1},  {2026, 0, 10},
+                          {2026, 1, 0},  {2026, 1, 32}, {2026, -1, 1},  {1899, 12, 31},
                           {2100, 1, 1},  {1900, 2, 29}, {2026, 6, -21}, {0, 1, 1}};
     for (const Case& c : cases) {
         NIGHT n = blankNight();
@@ -180,8 +196,8 @@ TEST(NightOfDate, TheMoonWithNoRiseOrNoSetInTheWindow)
         int month, day;
         bool rises;
     };
-    const Case cases[] = {{1, 10, true}, {1, 26, false}, {6, 20, false}, {7, 6, true},
-                          {12, 15, false}, {12, 30, true}};
+    const Case cases[] = {{1, 10, true}, {1, 26, false},  {6, 20, false},
+                          {7, 6, true},  {12, 15, false}, {12, 30, true}};
     for (const Case& c : cases) {
         NIGHT n, before, after;
         ASSERT_EQ(nightOfDate(2026, c.month, c.day, &n), 0);

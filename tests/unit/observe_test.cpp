@@ -53,9 +53,8 @@ double angleDegrees(const double a[3], const double b[3])
     const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
     const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                              a[0] * b[1] - a[1] * b[0]};
-    return radiansToDegrees(atan2(sqrt(cross[0] * cross[0] + cross[1] * cross[1] +
-                                       cross[2] * cross[2]),
-                                  dot));
+    return radiansToDegrees(
+        atan2(sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]), dot));
 }
 
 // The engine's altitude of a target of date at an instant of a night, degrees, with the
@@ -68,7 +67,8 @@ double engineAltitude(const NightSky& sky, RADIANS ra, RADIANS dec, double t)
     return radiansToDegrees(coordAlt(&c));
 }
 
-TEST(ObserveTrack, FollowsTheMoonAndTheSunThroughTheDark) {
+TEST(ObserveTrack, FollowsTheMoonAndTheSunThroughTheDark)
+{
     double worstMoon = 0, worstMoonAltitude = 0, worstSun = 0;
     for (long long start : nightsOf2024()) {
         const ObserveNight night(start, defaults(), true);
@@ -93,10 +93,15 @@ TEST(ObserveTrack, FollowsTheMoonAndTheSunThroughTheDark) {
     EXPECT_LT(worstSun, 0.001);
 }
 
-TEST(ObserveEpoch, BringsPlacesToTheDateAsPrecessToDateDoes) {
-    struct Case { double epoch; double raHours; double decDegrees; };
+TEST(ObserveEpoch, BringsPlacesToTheDateAsPrecessToDateDoes)
+{
+    struct Case {
+        double epoch;
+        double raHours;
+        double decDegrees;
+    };
     const Case cases[] = {{2000, 5.588, -5.391}, {2000, 18.616, 38.784}, {2016, 0.01, 89.9},
-                          {1950, 23.99, -89.5}, {2050.5, 12, 0}, {2000, 6, 66.56}};
+                          {1950, 23.99, -89.5},  {2050.5, 12, 0},        {2000, 6, 66.56}};
     const MJD date = 60471.5;
     for (const Case& c : cases) {
         const observeInternal::EpochToDate toDate(c.epoch, date);
@@ -114,11 +119,17 @@ TEST(ObserveEpoch, BringsPlacesToTheDateAsPrecessToDateDoes) {
     EXPECT_EQ(dec, degreesToRadians(30));
 }
 
-TEST(ObservePlace, KnowsTargetsThatNeverSetOrNeverRise) {
+TEST(ObservePlace, KnowsTargetsThatNeverSetOrNeverRise)
+{
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
     // The site at 31.96 degrees north: the highest altitude is 90 - |lat - dec|, the
     // lowest dec - (90 - lat).
-    struct Case { double decDegrees; double limit; bool circumpolar; bool neverUp; };
+    struct Case {
+        double decDegrees;
+        double limit;
+        bool circumpolar;
+        bool neverUp;
+    };
     const Case cases[] = {
         {89.3, 30, true, false},  {85, 30, false, false},  {-70, 0, false, true},
         {-58.0, 0, false, false}, {-58.1, 0, false, true}, {90, 31, true, false},
@@ -133,7 +144,8 @@ TEST(ObservePlace, KnowsTargetsThatNeverSetOrNeverRise) {
     }
 }
 
-TEST(ObserveWindows, EndWhereTheEngineReachesTheLimitOrTheDarkness) {
+TEST(ObserveWindows, EndWhereTheEngineReachesTheLimitOrTheDarkness)
+{
     const OBSERVE_CONSTRAINTS c = defaults();
     for (long long start : nightsOf2024()) {
         const ObserveNight night(start, c, true);
@@ -163,7 +175,8 @@ TEST(ObserveWindows, EndWhereTheEngineReachesTheLimitOrTheDarkness) {
     }
 }
 
-TEST(ObserveWindows, TotalTheHoursOfEventsOfTarget) {
+TEST(ObserveWindows, TotalTheHoursOfEventsOfTarget)
+{
     const OBSERVE_CONSTRAINTS c = defaults();
     for (long long start : nightsOf2024()) {
         NIGHT n;
@@ -184,7 +197,8 @@ TEST(ObserveWindows, TotalTheHoursOfEventsOfTarget) {
     }
 }
 
-TEST(ObserveExported, WindowsAndTheirSummaryFromC) {
+TEST(ObserveExported, WindowsAndTheirSummaryFromC)
+{
     NIGHT n;
     ASSERT_EQ(nightOfDate(2024, 12, 14, &n), 0);
     OBSERVE_CONSTRAINTS c;
@@ -215,7 +229,8 @@ TEST(ObserveExported, WindowsAndTheirSummaryFromC) {
 
 // A year's months: the hours of the windows of each night that opens in the month, night
 // by night through observeWindows, and the month with the most of them.
-TEST(ObserveSeason, SumsTheNightsOfEachMonth) {
+TEST(ObserveSeason, SumsTheNightsOfEachMonth)
+{
     OBSERVE_CONSTRAINTS plain = defaults(), moon = defaults();
     moon.moonSeparation = 40;
     moon.step = 600;
@@ -251,7 +266,8 @@ TEST(ObserveSeason, SumsTheNightsOfEachMonth) {
     }
 }
 
-TEST(ObserveExported, RefusesWhatItCannotServe) {
+TEST(ObserveExported, RefusesWhatItCannotServe)
+{
     NIGHT n;
     ASSERT_EQ(nightOfDate(2024, 6, 10, &n), 0);
     OBSERVE_CONSTRAINTS c;
@@ -269,9 +285,12 @@ TEST(ObserveExported, RefusesWhatItCannotServe) {
     NIGHT shifted = n;
     shifted.start += 1;  // not a local noon
     EXPECT_EQ(observeNightNew(&shifted, &c), nullptr);
-    struct Bad { const char* what; OBSERVE_CONSTRAINTS c; };
+    struct Bad {
+        const char* what;
+        OBSERVE_CONSTRAINTS c;
+    };
     const Bad bad[] = {
-        {"altitude", {91, -18, 0, NAN, 300}},   {"darkness", {30, 1, 0, NAN, 300}},
+        {"altitude", {91, -18, 0, NAN, 300}},    {"darkness", {30, 1, 0, NAN, 300}},
         {"separation", {30, -18, -1, NAN, 300}}, {"sky", {30, -18, 0, INFINITY, 300}},
         {"step", {30, -18, 0, NAN, 1}},          {"altitude NAN", {NAN, -18, 0, NAN, 300}},
     };

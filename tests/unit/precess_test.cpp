@@ -108,8 +108,7 @@ TEST(PrecessToDate, J2000IsTheIcrsDirection)
 {
     for (double mjd : dates)
         for (const Place& p : places)
-            EXPECT_LT(separation(precess(2000.0, mjd, p), icrsToDate(p, mjd)),
-                      1e-6 * arcsecond)
+            EXPECT_LT(separation(precess(2000.0, mjd, p), icrsToDate(p, mjd)), 1e-6 * arcsecond)
                 << mjd << " " << p.ra << " " << p.dec;
 }
 
@@ -185,14 +184,22 @@ TEST(PrecessToDate, ServesTenThousandYearsEitherSideOfJ2000)
         bool served;
     };
     const Case cases[] = {
-        {2000, mjdOfJ2000 + span, true},       {2000, mjdOfJ2000 - span, true},
-        {12000, 61000, true},                  {-8000, 61000, true},
-        {10000.5, 61000, true},                {-8000, mjdOfJ2000 + span, true},
-        {2000, mjdOfJ2000 + span + 1, false},  {2000, mjdOfJ2000 - span - 1, false},
-        {12000.001, 61000, false},             {-8000.001, 61000, false},
-        {2000, 1e9, false},                    {2000, 1e10, false},
-        {2000, -1e10, false},                  {2000, 1e300, false},
-        {2000, -1e300, false},                 {1e300, 61000, false},
+        {2000, mjdOfJ2000 + span, true},
+        {2000, mjdOfJ2000 - span, true},
+        {12000, 61000, true},
+        {-8000, 61000, true},
+        {10000.5, 61000, true},
+        {-8000, mjdOfJ2000 + span, true},
+        {2000, mjdOfJ2000 + span + 1, false},
+        {2000, mjdOfJ2000 - span - 1, false},
+        {12000.001, 61000, false},
+        {-8000.001, 61000, false},
+        {2000, 1e9, false},
+        {2000, 1e10, false},
+        {2000, -1e10, false},
+        {2000, 1e300, false},
+        {2000, -1e300, false},
+        {1e300, 61000, false},
     };
     const Place p = {1.2, 0.3};
     for (const Case& c : cases) {
@@ -215,9 +222,9 @@ TEST(PrecessToDate, BadInputChangesNothing)
     struct Case {
         double epoch, mjd, ra, dec;
     };
-    const Case cases[] = {{NAN, 61000, 1, 0.5},   {INFINITY, 61000, 1, 0.5},
-                          {2000, NAN, 1, 0.5},    {2000, -INFINITY, 1, 0.5},
-                          {2000, 61000, NAN, 0.5}, {2000, 61000, 1, INFINITY},
+    const Case cases[] = {{NAN, 61000, 1, 0.5},     {INFINITY, 61000, 1, 0.5},
+                          {2000, NAN, 1, 0.5},      {2000, -INFINITY, 1, 0.5},
+                          {2000, 61000, NAN, 0.5},  {2000, 61000, 1, INFINITY},
                           {12000.5, 61000, 1, 0.5}, {-10001, 61000, 1, 0.5}};
     for (const Case& c : cases) {
         double ra = 7, dec = 8;

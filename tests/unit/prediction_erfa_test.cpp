@@ -39,11 +39,15 @@ constexpr int instantCount = 33;
 const double lookAheads[] = {0, 5.5, 17.25};
 
 // Targets in right ascension (hours) and declination (degrees) of date.
-struct Target { double raHours, decDegrees; };
+struct Target {
+    double raHours, decDegrees;
+};
 const Target targets[] = {{18.6, 38.8}, {5.59, -5.39}, {0.71, 41.27}, {12, -60}, {21.3, 10}};
 
 // An instant as ERFA takes it: UTC and TT, each as two-part Julian dates.
-struct ErfaTime { double utc1, utc2, tt1, tt2; };
+struct ErfaTime {
+    double utc1, utc2, tt1, tt2;
+};
 
 ErfaTime erfaTime(double unixSeconds)
 {
@@ -88,8 +92,7 @@ PredictionStep commandStep(long long unixSeconds, double lookAhead, const Target
                            COORD* pTarget)
 {
     coordSysInit(siteWestLongitude_deg, siteLatitude_deg);
-    coordSetRaDec(pTarget, target.raHours / 24 * twoPi, target.decDegrees / degreesPerRadian,
-                  0);
+    coordSetRaDec(pTarget, target.raHours / 24 * twoPi, target.decDegrees / degreesPerRadian, 0);
     const ClockReading now = {utRadsAt(unixSeconds), stRadsAt(unixSeconds), mjdAt(unixSeconds)};
     PredictionStep step;
     computeStep(pTarget, now, lookAhead, &step);
@@ -168,8 +171,8 @@ TEST(PredictionAgainstErfa, MoonWithinHalfADegree)
             eraPmp(moon, siteOfDate, topocentric);
             double topoRa, topoDec, azimuth, elevation;
             eraC2s(topocentric, &topoRa, &topoDec);
-            eraHd2ae(lst - topoRa, topoDec, siteLatitude_deg / degreesPerRadian,
-                     &azimuth, &elevation);
+            eraHd2ae(lst - topoRa, topoDec, siteLatitude_deg / degreesPerRadian, &azimuth,
+                     &elevation);
             EXPECT_NEAR(step.moonElev, elevation * degreesPerRadian, 0.5)
                 << secs << " + " << lookAhead << " h";
         }

@@ -56,7 +56,11 @@ TEST(PredictionStep, MoonlightCountsOnlyAboveSixDegreesBelowTheHorizon)
         return crossing(fullMoonNight, fullMoonNight + 12 * 3600, -elevation, minusMoonElev);
     };
     const long long sinking = secondAtOrBelow(-6);
-    struct Case { long long secs; double elevation, tolerance; bool lit; };
+    struct Case {
+        long long secs;
+        double elevation, tolerance;
+        bool lit;
+    };
     const Case cases[] = {
         {secondAtOrBelow(-5.9), -5.9, 0.01, true},
         {sinking - 1, -6, 0.01, true},
@@ -117,8 +121,8 @@ TEST(SeparationDegrees, OneAngleForRecordsAndVectors)
         double raHours1, decDegrees1, raHours2, decDegrees2, degrees;
     };
     const Case cases[] = {
-        {0, 0, 6, 0, 90},        {0, 0, 12, 0, 180},    {3, 45, 3, 45, 0},
-        {0, 0, 0, 90, 90},       {5.5, -5.4, 5.6, -5.2, NAN}, {18, 60, 2, -30, NAN},
+        {0, 0, 6, 0, 90},         {0, 0, 12, 0, 180},          {3, 45, 3, 45, 0},
+        {0, 0, 0, 90, 90},        {5.5, -5.4, 5.6, -5.2, NAN}, {18, 60, 2, -30, NAN},
         {23.9, 10, 0.1, 10, NAN},
     };
     for (const Case& c : cases) {
@@ -138,8 +142,7 @@ TEST(SeparationDegrees, OneAngleForRecordsAndVectors)
         const double r1 = c.raHours1 / 12 * M_PI, d1 = c.decDegrees1 / 180 * M_PI;
         const double r2 = c.raHours2 / 12 * M_PI, d2 = c.decDegrees2 / 180 * M_PI;
         const double cosine = sin(d1) * sin(d2) + cos(d1) * cos(d2) * cos(r1 - r2);
-        const double expected =
-            std::isnan(c.degrees) ? acos(cosine) * 180 / M_PI : c.degrees;
+        const double expected = std::isnan(c.degrees) ? acos(cosine) * 180 / M_PI : c.degrees;
         EXPECT_NEAR(inPlace, expected, 1e-6) << c.raHours1;
     }
 }

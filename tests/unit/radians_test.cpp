@@ -18,25 +18,34 @@ const double infinity = std::numeric_limits<double>::infinity();
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // True when value lies in the half-open window that ends at limit.
-bool inWindow(double value, double limit) { return value >= limit - twoPi && value < limit; }
+bool inWindow(double value, double limit)
+{
+    return value >= limit - twoPi && value < limit;
+}
 
 // Distance of x from the nearest whole number.
-double offWholeNumber(double x) { return fabs(x - nearbyint(x)); }
+double offWholeNumber(double x)
+{
+    return fabs(x - nearbyint(x));
+}
 
 // The math library's sine and cosine, each alone in its function so that the compiler
 // cannot fuse them into a call of our own sincos; the argument passes through a
 // volatile so that nothing is folded at compile time.
-__attribute__((noinline)) double librarySine(double angle) {
+__attribute__((noinline)) double librarySine(double angle)
+{
     volatile double x = angle;
     return sin(x);
 }
-__attribute__((noinline)) double libraryCosine(double angle) {
+__attribute__((noinline)) double libraryCosine(double angle)
+{
     volatile double x = angle;
     return cos(x);
 }
 
 // Same double, bit for bit (a not-a-number matches any not-a-number).
-bool sameDouble(double one, double two) {
+bool sameDouble(double one, double two)
+{
     if (isnan(one) || isnan(two)) {
         return isnan(one) && isnan(two);
     }
@@ -45,7 +54,8 @@ bool sameDouble(double one, double two) {
 
 // The folding written out step by step: reject beyond 1e12, shed whole turns counted in
 // 32 bits for magnitudes above 10, then one loop toward the window.
-double radNormalizeByLoops(double val, double limit) {
+double radNormalizeByLoops(double val, double limit)
+{
     if (val > 1e12 || val < -1e12) {
         return 0;
     }
@@ -67,7 +77,8 @@ double radNormalizeByLoops(double val, double limit) {
 
 }  // namespace
 
-TEST(RadNormalize, SameBitsAsTheLoopsForWindowsWithinAThousandTurns) {
+TEST(RadNormalize, SameBitsAsTheLoopsForWindowsWithinAThousandTurns)
+{
     // Values whose turns fit a 32-bit count, windows up to about 1000 turns from zero:
     // every step rounds as the loops round. (A result the loops would leave exactly on
     // limit is the one place the window's open end wins; the values here avoid it.)
@@ -83,7 +94,8 @@ TEST(RadNormalize, SameBitsAsTheLoopsForWindowsWithinAThousandTurns) {
     }
 }
 
-TEST(RadNormalize, FoldsTheEdgeCasesExactly) {
+TEST(RadNormalize, FoldsTheEdgeCasesExactly)
+{
     struct Case {
         double val, limit, expected;
         const char* what;
@@ -105,7 +117,8 @@ TEST(RadNormalize, FoldsTheEdgeCasesExactly) {
     }
 }
 
-TEST(RadNormalize, RefusesValuesBeyondTenToTheTwelve) {
+TEST(RadNormalize, RefusesValuesBeyondTenToTheTwelve)
+{
     const double limits[] = {twoPi, pi, 0, -100, 1e6};
     for (double limit : limits) {
         EXPECT_EQ(radNormalize(nextafter(1e12, infinity), limit), 0.0) << limit;
@@ -118,7 +131,8 @@ TEST(RadNormalize, RefusesValuesBeyondTenToTheTwelve) {
     EXPECT_TRUE(inWindow(radNormalize(-1e12, twoPi), twoPi));
 }
 
-TEST(RadNormalize, PassesNotANumberThrough) {
+TEST(RadNormalize, PassesNotANumberThrough)
+{
     EXPECT_TRUE(isnan(radNormalize(notANumber, twoPi)));
     EXPECT_TRUE(isnan(radNormalize(notANumber, pi)));
     EXPECT_TRUE(isnan(radNormalize(notANumber, notANumber)));
@@ -128,9 +142,10 @@ TEST(RadNormalize, PassesNotANumberThrough) {
 // still be right. The reference is the exact remainder, fmod; the folded value may
 // only differ from it by the rounding of the turn count times twoPi, under half a unit
 // in the last place of the value (6.1e-5 at 1e12).
-TEST(RadNormalize, FoldsLargeValuesCorrectly) {
-    const double values[] = {1e12,  -1e12, 9.87654321e11, -5.5e11, 2.1e10,
-                             -2.1e10, 1.36e10, 3e9,        -7e8,    12345.678};
+TEST(RadNormalize, FoldsLargeValuesCorrectly)
+{
+    const double values[] = {1e12,    -1e12,   9.87654321e11, -5.5e11, 2.1e10,
+                             -2.1e10, 1.36e10, 3e9,           -7e8,    12345.678};
     for (double val : values) {
         double folded = radNormalize(val, twoPi);
         ASSERT_TRUE(inWindow(folded, twoPi)) << val;
@@ -145,7 +160,8 @@ TEST(RadNormalize, FoldsLargeValuesCorrectly) {
 
 // Whatever the value and the window, the result lies in [limit - twoPi, limit) and
 // differs from the value by whole turns.
-TEST(RadNormalize, AlwaysEndsInTheWindow) {
+TEST(RadNormalize, AlwaysEndsInTheWindow)
+{
     const double limits[] = {twoPi, pi, 0, -pi, 1, 100, -100, 1e6, -7.5e11, 1e12};
     const double values[] = {-1e12, -3.3e11, -2e10, -12345.6, -10.5, -twoPi, -1e-20, -0.0,
                              0,     1e-20,   pi,    twoPi,    10,    10.5,   7e7,    1e12};
@@ -164,7 +180,8 @@ TEST(RadNormalize, AlwaysEndsInTheWindow) {
 
 // A value a hair below the lower end would land on limit itself after one added turn;
 // it is the same angle as the lower end and comes back as that.
-TEST(RadNormalize, KeepsTheUpperEndOpenUnderRounding) {
+TEST(RadNormalize, KeepsTheUpperEndOpenUnderRounding)
+{
     EXPECT_EQ(radNormalize(-1e-20, twoPi), 0.0);
     EXPECT_EQ(radNormalize(-pi - 1e-20, pi), -pi);
 }
@@ -172,9 +189,19 @@ TEST(RadNormalize, KeepsTheUpperEndOpenUnderRounding) {
 // Windows beyond 1e12 still get a value inside them: the whole turns are counted in
 // double precision, so the value differs from val by whole turns only to within a few
 // units in the last place of limit.
-TEST(RadNormalize, FoldsIntoDistantWindows) {
-    const double limits[] = {nextafter(1e12, infinity), -nextafter(1e12, infinity), 1e13,
-                             -1e13, 3.3e14, -7.7e14, 1e15, -1e15, 4e15, 1e16, -3e16};
+TEST(RadNormalize, FoldsIntoDistantWindows)
+{
+    const double limits[] = {nextafter(1e12, infinity),
+                             -nextafter(1e12, infinity),
+                             1e13,
+                             -1e13,
+                             3.3e14,
+                             -7.7e14,
+                             1e15,
+                             -1e15,
+                             4e15,
+                             1e16,
+                             -3e16};
     const double values[] = {0, 1, -3, pi, 12345.6, -987654.3, 1e12, -1e12};
     for (double limit : limits) {
         for (double val : values) {
@@ -192,7 +219,8 @@ TEST(RadNormalize, FoldsIntoDistantWindows) {
 // A window that holds no double (its limit so large that the next double below it is
 // more than a turn away, or infinite) has no value to give: not-a-number, at once. A
 // not-a-number window leaves the value with its whole turns shed.
-TEST(RadNormalize, GivesNotANumberForWindowsWithoutAValue) {
+TEST(RadNormalize, GivesNotANumberForWindowsWithoutAValue)
+{
     const double limits[] = {1e17, -1e17, 1e300, -1e300, infinity, -infinity};
     for (double limit : limits) {
         EXPECT_TRUE(isnan(radNormalize(1, limit))) << limit;
@@ -202,7 +230,8 @@ TEST(RadNormalize, GivesNotANumberForWindowsWithoutAValue) {
     EXPECT_EQ(radNormalize(20, notANumber), 20 - 3 * twoPi);
 }
 
-TEST(RadianDiff, GivesTheSignedDifferenceInHalfTurns) {
+TEST(RadianDiff, GivesTheSignedDifferenceInHalfTurns)
+{
     struct Case {
         double one, two, expected, tolerance;
     };
@@ -219,9 +248,11 @@ TEST(RadianDiff, GivesTheSignedDifferenceInHalfTurns) {
     }
 }
 
-TEST(Sincos, GivesTheMathLibrarysValues) {
-    const double angles[] = {0,    -0.0,  1e-300, 0.5,  -0.5, 1,    piOverTwo, pi,    -pi,
-                             twoPi, 100,  -1234.5, 1e6, 1e22, -1e300, infinity,     -infinity,  notANumber};
+TEST(Sincos, GivesTheMathLibrarysValues)
+{
+    const double angles[] = {0,         -0.0, 1e-300, 0.5,      -0.5,      1,
+                             piOverTwo, pi,   -pi,    twoPi,    100,       -1234.5,
+                             1e6,       1e22, -1e300, infinity, -infinity, notANumber};
     for (double angle : angles) {
         double s = 7, c = 7;
         sincos(angle, &s, &c);
@@ -234,7 +265,8 @@ TEST(Sincos, GivesTheMathLibrarysValues) {
     EXPECT_EQ(c, 1.0);
 }
 
-TEST(Sincos, GivesTheMathLibrarysValuesOverManyAngles) {
+TEST(Sincos, GivesTheMathLibrarysValuesOverManyAngles)
+{
     // The coordinate engine and the Moon's series take their sines and cosines from
     // sincos: angles of every size they meet, and far beyond.
     std::mt19937_64 random(20260106);
@@ -252,7 +284,8 @@ TEST(Sincos, GivesTheMathLibrarysValuesOverManyAngles) {
 // The compiler turns a sine and a cosine of the same argument into a call of sincos;
 // inside sincos itself that would recurse until the stack gives out. Run it in a child
 // process so that such a fault shows as a failed test, not a crashed suite.
-TEST(SincosDeathTest, ReturnsWithoutCallingItself) {
+TEST(SincosDeathTest, ReturnsWithoutCallingItself)
+{
     auto callAndExit = [] {
         volatile double angle = 0.75;
         double s, c;

@@ -54,8 +54,8 @@ TEST(SiderealTime, ARowTheNightTheEventsAndTheSearchAgreeToTheBit)
     struct Date {
         int year, month, day;
     };
-    for (const Date& date : {Date{2024, 1, 15}, Date{2024, 6, 17}, Date{2099, 12, 30},
-                             Date{1900, 3, 1}}) {
+    for (const Date& date :
+         {Date{2024, 1, 15}, Date{2024, 6, 17}, Date{2099, 12, 30}, Date{1900, 3, 1}}) {
         NIGHT n;
         ASSERT_EQ(nightOfDate(date.year, date.month, date.day, &n), 0);
         const NightSky sky(n.start);

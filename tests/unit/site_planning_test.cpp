@@ -46,8 +46,7 @@ bool sameNight(const NIGHT& a, const NIGHT& b)
     return a.start == b.start && a.end == b.end && a.year == b.year && a.month == b.month &&
            a.day == b.day && sameBits(a.sunset, b.sunset) && sameBits(a.sunrise, b.sunrise) &&
            sameBits(a.civilDusk, b.civilDusk) && sameBits(a.civilDawn, b.civilDawn) &&
-           sameBits(a.nauticalDusk, b.nauticalDusk) &&
-           sameBits(a.nauticalDawn, b.nauticalDawn) &&
+           sameBits(a.nauticalDusk, b.nauticalDusk) && sameBits(a.nauticalDawn, b.nauticalDawn) &&
            sameBits(a.astronomicalDusk, b.astronomicalDusk) &&
            sameBits(a.astronomicalDawn, b.astronomicalDawn) && sameBits(a.moonrise, b.moonrise) &&
            sameBits(a.moonset, b.moonset) && sameBits(a.moonIllumination, b.moonIllumination) &&
@@ -58,15 +57,14 @@ bool sameEvents(const TARGET_EVENTS& a, const TARGET_EVENTS& b)
 {
     return sameBits(a.rise, b.rise) && sameBits(a.transit, b.transit) && sameBits(a.set, b.set) &&
            sameBits(a.maxAltitude, b.maxAltitude) && sameBits(a.limit, b.limit) &&
-           sameBits(a.hours, b.hours) && a.circumpolar == b.circumpolar &&
-           a.neverUp == b.neverUp;
+           sameBits(a.hours, b.hours) && a.circumpolar == b.circumpolar && a.neverUp == b.neverUp;
 }
 
 bool sameSummary(const OBSERVE_SUMMARY& a, const OBSERVE_SUMMARY& b)
 {
     return sameBits(a.hours, b.hours) && sameBits(a.best, b.best) &&
-           sameBits(a.bestAirmass, b.bestAirmass) &&
-           sameBits(a.moonSeparation, b.moonSeparation) && sameBits(a.sky, b.sky);
+           sameBits(a.bestAirmass, b.bestAirmass) && sameBits(a.moonSeparation, b.moonSeparation) &&
+           sameBits(a.sky, b.sky);
 }
 
 bool sameRecord(const COORD& a, const COORD& b)
@@ -131,11 +129,10 @@ TEST(PlanSite, TheDefaultIsTheFixedSiteToTheBit)
 
     // A site's numbers out of range are refused.
     PlanSite refused;
-    for (auto change : {+[](TOLVAR_SITE* s) { s->latitude = 90.5; },
-                        +[](TOLVAR_SITE* s) { s->longitude = NAN; },
-                        +[](TOLVAR_SITE* s) { s->elevation = 9001; },
-                        +[](TOLVAR_SITE* s) { s->extinction = -0.1; },
-                        +[](TOLVAR_SITE* s) { s->darkSky = 9; }}) {
+    for (auto change :
+         {+[](TOLVAR_SITE* s) { s->latitude = 90.5; }, +[](TOLVAR_SITE* s) { s->longitude = NAN; },
+          +[](TOLVAR_SITE* s) { s->elevation = 9001; },
+          +[](TOLVAR_SITE* s) { s->extinction = -0.1; }, +[](TOLVAR_SITE* s) { s->darkSky = 9; }}) {
         TOLVAR_SITE site = defaultSite();
         change(&site);
         EXPECT_FALSE(planSiteOf(&site, &refused));
@@ -173,7 +170,8 @@ TEST(EngineSite, TheSameBitsAsTheConfiguredSite)
                     coordSetRaDec(&one, a, b, stime);
                     one.flag = from | COORD_POLAR;
                     COORD two = one;
-                    ASSERT_TRUE(sameBits(coordAirmass(&one), engineSite::coordAirmassAt(site, &two)));
+                    ASSERT_TRUE(
+                        sameBits(coordAirmass(&one), engineSite::coordAirmassAt(site, &two)));
                     ASSERT_TRUE(sameBits(coordAlt(&one), engineSite::coordAltAt(site, &two)));
                     ASSERT_TRUE(sameBits(coordAz(&one), engineSite::coordAzAt(site, &two)));
                     ASSERT_TRUE(sameBits(coordHa(&one), engineSite::coordHaAt(site, &two)));
@@ -207,8 +205,7 @@ TEST(EngineSite, TheSameBitsAsTheConfiguredSite)
                 ASSERT_TRUE(sameBits(s1.ha, s2.ha) && sameBits(s1.airmass, s2.airmass) &&
                             sameBits(s1.azimuth, s2.azimuth) && sameBits(s1.zenDist, s2.zenDist) &&
                             sameBits(s1.moonElev, s2.moonElev) &&
-                            sameBits(s1.skyBright, s2.skyBright) &&
-                            sameRecord(s1.moon, s2.moon))
+                            sameBits(s1.skyBright, s2.skyBright) && sameRecord(s1.moon, s2.moon))
                     << secs << " " << ra << " " << ahead;
             }
         }
@@ -264,7 +261,8 @@ TEST(DefaultSite, TheFixedSiteRoutinesToTheBit)
                 ASSERT_EQ(n1, n2);
                 ASSERT_TRUE(sameSummary(s1, s2)) << k << " " << raHours << " " << decDegrees;
                 for (int i = 0; i < n1 && i < 6; ++i)
-                    ASSERT_TRUE(sameBits(w1[i].start, w2[i].start) && sameBits(w1[i].end, w2[i].end));
+                    ASSERT_TRUE(sameBits(w1[i].start, w2[i].start) &&
+                                sameBits(w1[i].end, w2[i].end));
             }
         }
         if (context1 != nullptr) {
@@ -284,10 +282,12 @@ TEST(DefaultSite, TheFixedSiteRoutinesToTheBit)
     }
     std::vector<double> h1(24 * OBSERVE_MONTHS), h2(24 * OBSERVE_MONTHS);
     std::vector<int> b1(24), b2(24);
-    ASSERT_EQ(observeSeason(24, ra.data(), dec.data(), 2000.0, 2026, &plain, h1.data(),
-                            b1.data(), nullptr, nullptr), 0);
-    ASSERT_EQ(observeSeasonAtSite(&site, 24, ra.data(), dec.data(), 2000.0, 2026, &plain,
-                                  h2.data(), b2.data(), nullptr, nullptr), 0);
+    ASSERT_EQ(observeSeason(24, ra.data(), dec.data(), 2000.0, 2026, &plain, h1.data(), b1.data(),
+                            nullptr, nullptr),
+              0);
+    ASSERT_EQ(observeSeasonAtSite(&site, 24, ra.data(), dec.data(), 2000.0, 2026, &plain, h2.data(),
+                                  b2.data(), nullptr, nullptr),
+              0);
     for (size_t i = 0; i < h1.size(); ++i)
         ASSERT_TRUE(sameBits(h1[i], h2[i])) << i;
     EXPECT_EQ(b1, b2);
@@ -317,8 +317,8 @@ TEST(PlanningRoutines, LeaveTheEnginesSiteAlone)
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(observeNightWindows(context, ra, dec, nullptr, 0, &r->summary), 1);
         observeNightFree(context);
-        EXPECT_EQ(observeSeason(1, &ra, &dec, NAN, 2026, &c, r->hours, nullptr, nullptr,
-                                nullptr), 0);
+        EXPECT_EQ(observeSeason(1, &ra, &dec, NAN, 2026, &c, r->hours, nullptr, nullptr, nullptr),
+                  0);
         eventsAltitudeOfAirmass(2);
     };
     configureFixedSite();
@@ -344,10 +344,10 @@ TEST(PlanningRoutines, LeaveTheEnginesSiteAlone)
 TEST(SiteNight, TheWindowOpensAtTheSitesLocalNoon)
 {
     struct Case {
-        const char* name;    // a named site, or NULL for the place below
+        const char* name;  // a named site, or NULL for the place below
         double longitude, latitude, utcOffset;
-        const char* zone;    // with utcOffset NAN
-        double hoursEast;    // the offset expected
+        const char* zone;  // with utcOffset NAN
+        double hoursEast;  // the offset expected
     };
     const Case cases[] = {
         {"Paranal", 0, 0, 0, nullptr, -4},
@@ -361,8 +361,8 @@ TEST(SiteNight, TheWindowOpensAtTheSitesLocalNoon)
     };
     const int dates[][3] = {{2026, 1, 1}, {2026, 7, 15}, {1900, 1, 1}, {2099, 12, 31}};
     for (const Case& c : cases) {
-        TOLVAR_SITE site = c.name ? namedSite(c.name) : placeSite(c.longitude, c.latitude, 0,
-                                                                    c.utcOffset);
+        TOLVAR_SITE site =
+            c.name ? namedSite(c.name) : placeSite(c.longitude, c.latitude, 0, c.utcOffset);
         if (c.zone != nullptr)
             snprintf(site.zone, sizeof site.zone, "%s", c.zone);
         for (const auto& d : dates) {
@@ -458,7 +458,8 @@ TEST(SiteNight, TheSiderealTimeOfTheSitesLongitude)
                 double tai1, tai2, tt1, tt2;
                 eraUtctai(2440587.5, secs / day, &tai1, &tai2);
                 eraTaitt(tai1, tai2, &tt1, &tt2);
-                const double want = eraAnp(eraGmst06(jd, 0, tt1, tt2) + degreesToRadians(longitude));
+                const double want =
+                    eraAnp(eraGmst06(jd, 0, tt1, tt2) + degreesToRadians(longitude));
                 const double difference =
                     remainder(sky.lst(secs) - want, twoPi) / twoPi * day / meanSiderealRate;
                 worst = std::max(worst, fabs(difference));
@@ -581,11 +582,11 @@ TEST(SiteNight, PolarDayPolarNightAndAMoonUpOrDownAllNight)
         NIGHT_STATES s;
         ASSERT_EQ(nightOfDateAtSite(&site, c.year, c.month, c.day, &n, &s), 0);
         const std::string where = std::to_string(c.latitude) + " " + std::to_string(c.month);
-        const int sunStates[8] = {s.sunset,       s.sunrise,      s.civilDusk,
-                                  s.civilDawn,    s.nauticalDusk, s.nauticalDawn,
+        const int sunStates[8] = {s.sunset,           s.sunrise,         s.civilDusk,
+                                  s.civilDawn,        s.nauticalDusk,    s.nauticalDawn,
                                   s.astronomicalDusk, s.astronomicalDawn};
-        const double sunTimes[8] = {n.sunset,       n.sunrise,      n.civilDusk,
-                                    n.civilDawn,    n.nauticalDusk, n.nauticalDawn,
+        const double sunTimes[8] = {n.sunset,           n.sunrise,         n.civilDusk,
+                                    n.civilDawn,        n.nauticalDusk,    n.nauticalDawn,
                                     n.astronomicalDusk, n.astronomicalDawn};
         for (int k = 0; k < 8; ++k) {
             EXPECT_EQ(sunStates[k], c.sun[k / 2]) << where << " event " << k;
@@ -655,7 +656,9 @@ TEST(SiteEvents, DarkHoursWithoutADuskOrWithTheDawnFirst)
         double hours;  // expected, or NAN for the two ends of the window around the light
     };
     const Case cases[] = {
-        {0, -90, 12, 6, 21, 24}, {0, -90, 12, 12, 21, 0}, {80, 80, 14, 12, 21, NAN},
+        {0, -90, 12, 6, 21, 24},
+        {0, -90, 12, 12, 21, 0},
+        {80, 80, 14, 12, 21, NAN},
     };
     for (const Case& c : cases) {
         const TOLVAR_SITE site = placeSite(c.longitude, c.latitude, 0, c.utcOffset);
@@ -672,7 +675,8 @@ TEST(SiteEvents, DarkHoursWithoutADuskOrWithTheDawnFirst)
             ASSERT_EQ(s.astronomicalDawn, NIGHT_EVENT_FOUND);
             ASSERT_LT(n.astronomicalDawn, n.astronomicalDusk);
             const double expected = ((n.astronomicalDawn - static_cast<double>(n.start)) +
-                                     (static_cast<double>(n.end) - n.astronomicalDusk)) / 3600;
+                                     (static_cast<double>(n.end) - n.astronomicalDusk)) /
+                                    3600;
             EXPECT_GT(expected, 12);
             EXPECT_NEAR(e.hours, expected, 1e-9);
         } else {

@@ -43,7 +43,8 @@ std::string upper(std::string text)
 }  // namespace
 
 // The default is the library's fixed site, to the bit.
-TEST(Site, DefaultIsTheFixedSite) {
+TEST(Site, DefaultIsTheFixedSite)
+{
     const TOLVAR_SITE site = defaultSite();
     EXPECT_STREQ(site.name, "default");
     EXPECT_EQ(site.longitude, -111.5960278);
@@ -63,7 +64,8 @@ TEST(Site, DefaultIsTheFixedSite) {
 // The defaults of the sky are the command's own: its moonless sky falls off with
 // extinction 0.132 (from the ratio of the zenith to 60 degrees, where the airmass is
 // 1.997...) and is 22.0 V magnitudes per square arc second at the zenith.
-TEST(Site, SkyDefaultsAreTheCommandsModel) {
+TEST(Site, SkyDefaultsAreTheCommandsModel)
+{
     const double zenith = tolvarInternal::darkSkyLevel(0);
     for (double zd : {30.0, 60.0, 75.0}) {
         const double ratio = tolvarInternal::darkSkyLevel(zd) / zenith;
@@ -76,7 +78,8 @@ TEST(Site, SkyDefaultsAreTheCommandsModel) {
 }
 
 // Each field's refusal, with the field and the message.
-TEST(Site, ValidationRefusesEachBadField) {
+TEST(Site, ValidationRefusesEachBadField)
+{
     struct Case {
         const char* what;
         std::function<void(TOLVAR_SITE&)> spoil;
@@ -96,8 +99,8 @@ TEST(Site, ValidationRefusesEachBadField) {
          "name: holds a control character"},
         {"longitude 200", [](TOLVAR_SITE& s) { s.longitude = 200; }, SITE_FIELD_LONGITUDE, -1,
          "longitude 200: expected -180 to 180 degrees (east positive)"},
-        {"longitude -180.5", [](TOLVAR_SITE& s) { s.longitude = -180.5; }, SITE_FIELD_LONGITUDE,
-         -1, "longitude -180.5: expected -180 to 180 degrees (east positive)"},
+        {"longitude -180.5", [](TOLVAR_SITE& s) { s.longitude = -180.5; }, SITE_FIELD_LONGITUDE, -1,
+         "longitude -180.5: expected -180 to 180 degrees (east positive)"},
         {"longitude NaN", [](TOLVAR_SITE& s) { s.longitude = NAN; }, SITE_FIELD_LONGITUDE, -1,
          "longitude: not a finite number, expected -180 to 180 degrees (east positive)"},
         {"latitude 91", [](TOLVAR_SITE& s) { s.latitude = 91; }, SITE_FIELD_LATITUDE, -1,
@@ -118,13 +121,17 @@ TEST(Site, ValidationRefusesEachBadField) {
          -1, "UTC offset 0.1166666667: expected a whole number of quarter hours"},
         {"offset inf", [](TOLVAR_SITE& s) { s.utcOffset = INFINITY; }, SITE_FIELD_UTC_OFFSET, -1,
          "UTC offset: not a finite number, expected -12 to 14 hours"},
-        {"offset NaN, no zone", [](TOLVAR_SITE& s) { s.utcOffset = NAN; s.zone[0] = '\0'; },
+        {"offset NaN, no zone",
+         [](TOLVAR_SITE& s) {
+             s.utcOffset = NAN;
+             s.zone[0] = '\0';
+         },
          SITE_FIELD_UTC_OFFSET, -1, "UTC offset: none given and no zone to take it from"},
         {"zone missing", [](TOLVAR_SITE& s) { strcpy(s.zone, "Mars/Olympus_Mons"); },
          SITE_FIELD_ZONE, -1,
          "zone \"Mars/Olympus_Mons\": not in the time zone database (/usr/share/zoneinfo)"},
-        {"zone a directory", [](TOLVAR_SITE& s) { strcpy(s.zone, "Europe"); }, SITE_FIELD_ZONE,
-         -1, "zone \"Europe\": not in the time zone database (/usr/share/zoneinfo)"},
+        {"zone a directory", [](TOLVAR_SITE& s) { strcpy(s.zone, "Europe"); }, SITE_FIELD_ZONE, -1,
+         "zone \"Europe\": not in the time zone database (/usr/share/zoneinfo)"},
         {"zone climbing out", [](TOLVAR_SITE& s) { strcpy(s.zone, "../../etc/passwd"); },
          SITE_FIELD_ZONE, -1,
          "zone \"../../etc/passwd\": not a time zone name (letters, digits, _ + - and /, no / "
@@ -139,27 +146,46 @@ TEST(Site, ValidationRefusesEachBadField) {
          "a row)"},
         {"zone unterminated", [](TOLVAR_SITE& s) { memset(s.zone, 'A', sizeof s.zone); },
          SITE_FIELD_ZONE, -1, "zone: longer than 63 bytes"},
-        {"extinction -0.1", [](TOLVAR_SITE& s) { s.extinction = -0.1; }, SITE_FIELD_EXTINCTION,
-         -1, "extinction -0.1: expected 0 to 5 magnitudes per airmass"},
+        {"extinction -0.1", [](TOLVAR_SITE& s) { s.extinction = -0.1; }, SITE_FIELD_EXTINCTION, -1,
+         "extinction -0.1: expected 0 to 5 magnitudes per airmass"},
         {"dark sky 9", [](TOLVAR_SITE& s) { s.darkSky = 9; }, SITE_FIELD_DARK_SKY, -1,
          "dark sky 9: expected 10 to 30 magnitudes per square arc second"},
         {"mask count 73", [](TOLVAR_SITE& s) { s.maskCount = 73; }, SITE_FIELD_MASK, -1,
          "mask: 73 points, expected 0 to 72"},
         {"mask count -1", [](TOLVAR_SITE& s) { s.maskCount = -1; }, SITE_FIELD_MASK, -1,
          "mask: -1 points, expected 0 to 72"},
-        {"mask azimuth 360", [&](TOLVAR_SITE& s) { mask(s, {{0, 5}, {360, 5}}); }, SITE_FIELD_MASK,
-         1, "mask point 1: azimuth 360, expected 0 to less than 360 degrees"},
-        {"mask azimuth -1", [&](TOLVAR_SITE& s) { mask(s, {{-1, 5}}); }, SITE_FIELD_MASK, 0,
-         "mask point 0: azimuth -1, expected 0 to less than 360 degrees"},
-        {"mask azimuth NaN", [&](TOLVAR_SITE& s) { mask(s, {{NAN, 5}}); }, SITE_FIELD_MASK, 0,
+        {"mask azimuth 360",
+         [&](TOLVAR_SITE& s) {
+             mask(s, {{0, 5}, {360, 5}});
+         },
+         SITE_FIELD_MASK, 1, "mask point 1: azimuth 360, expected 0 to less than 360 degrees"},
+        {"mask azimuth -1",
+         [&](TOLVAR_SITE& s) {
+             mask(s, {{-1, 5}});
+         },
+         SITE_FIELD_MASK, 0, "mask point 0: azimuth -1, expected 0 to less than 360 degrees"},
+        {"mask azimuth NaN",
+         [&](TOLVAR_SITE& s) {
+             mask(s, {{NAN, 5}});
+         },
+         SITE_FIELD_MASK, 0,
          "mask point 0: azimuth not a finite number, expected 0 to less than 360 degrees"},
-        {"mask altitude 91", [&](TOLVAR_SITE& s) { mask(s, {{0, 0}, {90, 91}}); }, SITE_FIELD_MASK,
-         1, "mask point 1: altitude 91, expected -90 to 90 degrees"},
-        {"mask unsorted", [&](TOLVAR_SITE& s) { mask(s, {{0, 0}, {90, 10}, {45, 5}}); },
+        {"mask altitude 91",
+         [&](TOLVAR_SITE& s) {
+             mask(s, {{0, 0}, {90, 91}});
+         },
+         SITE_FIELD_MASK, 1, "mask point 1: altitude 91, expected -90 to 90 degrees"},
+        {"mask unsorted",
+         [&](TOLVAR_SITE& s) {
+             mask(s, {{0, 0}, {90, 10}, {45, 5}});
+         },
          SITE_FIELD_MASK, 2,
          "mask point 2: azimuth 45, expected more than the previous point's 90 (points in "
          "increasing azimuth)"},
-        {"mask repeated azimuth", [&](TOLVAR_SITE& s) { mask(s, {{90, 0}, {90, 10}}); },
+        {"mask repeated azimuth",
+         [&](TOLVAR_SITE& s) {
+             mask(s, {{90, 0}, {90, 10}});
+         },
          SITE_FIELD_MASK, 1,
          "mask point 1: azimuth 90, expected more than the previous point's 90 (points in "
          "increasing azimuth)"},
@@ -180,7 +206,8 @@ TEST(Site, ValidationRefusesEachBadField) {
 }
 
 // A zone that counts leap seconds is refused, where the database has such zones.
-TEST(Site, ValidationRefusesLeapSecondZones) {
+TEST(Site, ValidationRefusesLeapSecondZones)
+{
     TOLVAR_SITE site = defaultSite();
     strcpy(site.zone, "right/UTC");
     SITE_PROBLEM problem;
@@ -194,7 +221,8 @@ TEST(Site, ValidationRefusesLeapSecondZones) {
 }
 
 // What validation accepts: each limit itself and the usual variations.
-TEST(Site, ValidationAcceptsLimits) {
+TEST(Site, ValidationAcceptsLimits)
+{
     struct Case {
         const char* what;
         std::function<void(TOLVAR_SITE&)> change;
@@ -218,8 +246,13 @@ TEST(Site, ValidationAcceptsLimits) {
         {"UTF-8 name", [](TOLVAR_SITE& s) { strcpy(s.name, "San Pedro M\xc3\xa1rtir"); }},
         {"extinction 0", [](TOLVAR_SITE& s) { s.extinction = 0; }},
         {"dark sky 30", [](TOLVAR_SITE& s) { s.darkSky = 30; }},
-        {"one mask point", [](TOLVAR_SITE& s) { s.maskCount = 1; s.mask[0] = {359.5, -90}; }},
-        {"a full mask", [](TOLVAR_SITE& s) {
+        {"one mask point",
+         [](TOLVAR_SITE& s) {
+             s.maskCount = 1;
+             s.mask[0] = {359.5, -90};
+         }},
+        {"a full mask",
+         [](TOLVAR_SITE& s) {
              s.maskCount = SITE_MASK_CAPACITY;
              for (int i = 0; i < SITE_MASK_CAPACITY; ++i)
                  s.mask[i] = {5.0 * i, 90.0 - i};
@@ -237,7 +270,8 @@ TEST(Site, ValidationAcceptsLimits) {
 
 // The mask: linear between points, across north from the last point to the first, one
 // point everywhere, nothing hidden without a mask.
-TEST(Site, MaskAltitude) {
+TEST(Site, MaskAltitude)
+{
     TOLVAR_SITE site = defaultSite();
     site.maskCount = 3;
     site.mask[0] = {10, 5};
@@ -249,8 +283,18 @@ TEST(Site, MaskAltitude) {
     // Worked by hand: 10 -> 100 rises 10 degrees over 90, 100 -> 350 falls 15 over 250,
     // 350 -> 370 (10) rises 5 over 20.
     const Case cases[] = {
-        {10, 5},      {55, 10},   {100, 15},  {225, 7.5}, {350, 0},   {355, 1.25},
-        {0, 2.5},     {5, 3.75},  {360, 2.5}, {-5, 1.25}, {725, 3.75}, {-715, 3.75},
+        {10, 5},
+        {55, 10},
+        {100, 15},
+        {225, 7.5},
+        {350, 0},
+        {355, 1.25},
+        {0, 2.5},
+        {5, 3.75},
+        {360, 2.5},
+        {-5, 1.25},
+        {725, 3.75},
+        {-715, 3.75},
         {9.999999, 4.99999975},
     };
     for (const Case& c : cases)
@@ -278,7 +322,8 @@ TEST(Site, MaskAltitude) {
 }
 
 // The engine's terms for the default site are the command's site, to the bit.
-TEST(Site, EngineLongLatIsTheCommandsSite) {
+TEST(Site, EngineLongLatIsTheCommandsSite)
+{
     const TOLVAR_SITE site = defaultSite();
     RADIANS longitude = 0, latitude = 0;
     ASSERT_EQ(siteEngineLongLat(&site, &longitude, &latitude), 0);
@@ -302,7 +347,8 @@ TEST(Site, EngineLongLatIsTheCommandsSite) {
 }
 
 // The nights' offset: the given one, or the zone's standard offset on the date.
-TEST(Site, UtcOffsetOfDate) {
+TEST(Site, UtcOffsetOfDate)
+{
     struct Case {
         double utcOffset;
         const char* zone;
@@ -314,16 +360,16 @@ TEST(Site, UtcOffsetOfDate) {
         {-7, "America/Phoenix", 1900, 1, 1, -25200},
         {5.75, "", 2026, 1, 1, 20700},
         {NAN, "America/Phoenix", 2026, 6, 21, -25200},
-        {NAN, "America/Phoenix", 1880, 1, 1, -26898},   // local mean time
+        {NAN, "America/Phoenix", 1880, 1, 1, -26898},  // local mean time
         {NAN, "Europe/Berlin", 2026, 1, 15, 3600},
-        {NAN, "Europe/Berlin", 2026, 7, 15, 3600},      // summer time: still +1
-        {NAN, "America/Santiago", 2026, 1, 15, -14400}, // southern summer time
-        {NAN, "America/Santiago", 2096, 1, 15, -14400}, // from the footer's rule
+        {NAN, "Europe/Berlin", 2026, 7, 15, 3600},       // summer time: still +1
+        {NAN, "America/Santiago", 2026, 1, 15, -14400},  // southern summer time
+        {NAN, "America/Santiago", 2096, 1, 15, -14400},  // from the footer's rule
         {NAN, "Australia/Lord_Howe", 2026, 1, 15, 37800},
         {NAN, "Pacific/Chatham", 2096, 1, 15, 45900},
         {NAN, "America/Nuuk", 2020, 1, 15, -10800},
-        {NAN, "America/Nuuk", 2026, 7, 15, -7200},      // -2 since 2023
-        {NAN, "Asia/Kolkata", 1943, 7, 31, 19800},      // under the +6:30 of the war
+        {NAN, "America/Nuuk", 2026, 7, 15, -7200},  // -2 since 2023
+        {NAN, "Asia/Kolkata", 1943, 7, 31, 19800},  // under the +6:30 of the war
         // The database counts Irish summer time as standard and winter time as a
         // negative daylight saving: the standard offset is +1 all year.
         {NAN, "Europe/Dublin", 2026, 1, 15, 3600},
@@ -371,7 +417,8 @@ TEST(Site, UtcOffsetOfDate) {
 
 // Local time as shown to people: the zone's, daylight time included; without a zone,
 // the fixed offset.
-TEST(Site, LocalTime) {
+TEST(Site, LocalTime)
+{
     struct Case {
         double utcOffset;
         const char* zone;
@@ -383,8 +430,8 @@ TEST(Site, LocalTime) {
     const Case cases[] = {
         {-7, "America/Phoenix", 1782907200, -25200, 0, "MST"},  // 2026-07-01 12:00 UTC
         {NAN, "Europe/Berlin", 1782907200, 7200, 1, "CEST"},
-        {NAN, "Europe/Berlin", 1768478400, 3600, 0, "CET"},     // 2026-01-15
-        {1, "Europe/Berlin", 1782907200, 7200, 1, "CEST"},      // the zone, not the offset
+        {NAN, "Europe/Berlin", 1768478400, 3600, 0, "CET"},  // 2026-01-15
+        {1, "Europe/Berlin", 1782907200, 7200, 1, "CEST"},   // the zone, not the offset
         {5.5, "", 1782907200, 19800, 0, "UTC+5:30"},
         {-7, "", 1782907200, -25200, 0, "UTC-7"},
         {0, "", 1782907200, 0, 0, "UTC"},
@@ -404,10 +451,10 @@ TEST(Site, LocalTime) {
     TOLVAR_SITE site = defaultSite();
     SITE_LOCAL_TIME local;
     local.utcOffset = 99;
-    EXPECT_EQ(siteLocalTime(&site, 253402300800LL, &local), -1);   // 10000-01-01
-    EXPECT_EQ(siteLocalTime(&site, -62135596801LL, &local), -1);   // before year 1
+    EXPECT_EQ(siteLocalTime(&site, 253402300800LL, &local), -1);  // 10000-01-01
+    EXPECT_EQ(siteLocalTime(&site, -62135596801LL, &local), -1);  // before year 1
     EXPECT_EQ(local.utcOffset, 99);
-    EXPECT_EQ(siteLocalTime(&site, 253402300799LL, &local), 0);    // 9999-12-31 23:59:59
+    EXPECT_EQ(siteLocalTime(&site, 253402300799LL, &local), 0);  // 9999-12-31 23:59:59
     strcpy(site.zone, "Mars/Olympus_Mons");
     EXPECT_EQ(siteLocalTime(&site, 0, &local), -1);
     site.zone[0] = '\0';
@@ -419,7 +466,8 @@ TEST(Site, LocalTime) {
 
 // Every named site validates, keeps its zone's standard offset, and answers to its
 // names; the fixed site is the first and no other repeats it.
-TEST(SiteTable, EveryEntryIsUsable) {
+TEST(SiteTable, EveryEntryIsUsable)
+{
     const int count = siteCount();
     ASSERT_GE(count, 31);
     std::set<std::string> names;
@@ -470,7 +518,8 @@ TEST(SiteTable, EveryEntryIsUsable) {
     EXPECT_EQ(siteSource(count), nullptr);
 }
 
-TEST(SiteTable, DefaultEntryAndNoRepeat) {
+TEST(SiteTable, DefaultEntryAndNoRepeat)
+{
     TOLVAR_SITE first, init;
     ASSERT_EQ(siteGet(0, &first), 0);
     ASSERT_EQ(siteInit(&init), 0);
@@ -487,16 +536,16 @@ TEST(SiteTable, DefaultEntryAndNoRepeat) {
     for (int i = 1; i < siteCount(); ++i) {
         TOLVAR_SITE site;
         ASSERT_EQ(siteGet(i, &site), 0);
-        const double cosAngle =
-            sin(first.latitude * toRadians) * sin(site.latitude * toRadians) +
-            cos(first.latitude * toRadians) * cos(site.latitude * toRadians) *
-                cos((site.longitude - first.longitude) * toRadians);
+        const double cosAngle = sin(first.latitude * toRadians) * sin(site.latitude * toRadians) +
+                                cos(first.latitude * toRadians) * cos(site.latitude * toRadians) *
+                                    cos((site.longitude - first.longitude) * toRadians);
         EXPECT_GT(acos(fmin(1.0, cosAngle)) * 6371, 10) << site.name;
     }
 }
 
 // Every continent, Hawaii and Antarctica among them.
-TEST(SiteTable, EveryContinent) {
+TEST(SiteTable, EveryContinent)
+{
     int africa = 0, asia = 0, europe = 0, oceania = 0, north = 0, south = 0, hawaii = 0,
         antarctica = 0;
     for (int i = 0; i < siteCount(); ++i) {

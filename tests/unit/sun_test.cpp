@@ -38,15 +38,24 @@ TEST(SunRoutines, ServeTenThousandYearsEitherSideOfJ2000)
         bool served;
     };
     const Case cases[] = {
-        {mjdOfJ2000 - span, true},      {mjdOfJ2000 - span + 0.5, true},
-        {mjd1900, true},                {mjdOfJ2000, true},
-        {mjd2100, true},                {mjdOfJ2000 + span - 0.5, true},
-        {mjdOfJ2000 + span, true},      {mjdOfJ2000 - span - 1, false},
-        {mjdOfJ2000 + span + 1, false}, {1e9, false},
-        {-1e9, false},                  {1e10, false},
-        {-1e10, false},                 {1e300, false},
-        {-1e300, false},                {INFINITY, false},
-        {-INFINITY, false},             {NAN, false},
+        {mjdOfJ2000 - span, true},
+        {mjdOfJ2000 - span + 0.5, true},
+        {mjd1900, true},
+        {mjdOfJ2000, true},
+        {mjd2100, true},
+        {mjdOfJ2000 + span - 0.5, true},
+        {mjdOfJ2000 + span, true},
+        {mjdOfJ2000 - span - 1, false},
+        {mjdOfJ2000 + span + 1, false},
+        {1e9, false},
+        {-1e9, false},
+        {1e10, false},
+        {-1e10, false},
+        {1e300, false},
+        {-1e300, false},
+        {INFINITY, false},
+        {-INFINITY, false},
+        {NAN, false},
     };
     for (const Case& c : cases) {
         COORD sun;

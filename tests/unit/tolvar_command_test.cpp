@@ -40,11 +40,32 @@ uint64_t bitsOf(double value)
 
 TEST(TolvarFoldHours, SameBitsAsTheLoopsAtTheEdges)
 {
-    const double cases[] = {0.0, -0.0, 24, 48, 72, -24, -48, 23.999999999999996,
-                            24.000000000000004, -24.000000000000004, -1e-300, -1e-20,
-                            -5e-324, 1e-300, 5e-324, -23.999999999999996, 0.5, -0.5,
-                            1e5 + 0.3, -1e5 - 0.7, 72.00000000001, -72.00000000001,
-                            12345.678, -12345.678, 2400000, -2400000};
+    const double cases[] = {0.0,
+                            -0.0,
+                            24,
+                            48,
+                            72,
+                            -24,
+                            -48,
+                            23.999999999999996,
+                            24.000000000000004,
+                            -24.000000000000004,
+                            -1e-300,
+                            -1e-20,
+                            -5e-324,
+                            1e-300,
+                            5e-324,
+                            -23.999999999999996,
+                            0.5,
+                            -0.5,
+                            1e5 + 0.3,
+                            -1e5 - 0.7,
+                            72.00000000001,
+                            -72.00000000001,
+                            12345.678,
+                            -12345.678,
+                            2400000,
+                            -2400000};
     for (double hours : cases)
         EXPECT_EQ(bitsOf(foldHours(hours)), bitsOf(foldByLoops(hours))) << hours;
 }
@@ -186,7 +207,10 @@ TEST(TolvarSkyMagnitude, DarkSkyAtTheZenithIs22)
 namespace {
 
 // The fixed conversions of the output line: field width and decimals.
-struct FixedField { int width; int precision; };
+struct FixedField {
+    int width;
+    int precision;
+};
 const FixedField lineFields[] = {{8, 4}, {6, 2}, {6, 1}, {2, 0}, {4, 2}};
 
 // What printf writes for one fixed conversion.
@@ -211,11 +235,40 @@ TEST(TolvarFormatFixed, SameTextAsPrintfAtTheEdges)
 {
     // Exact halves round to even in printf's default mode; negative zero and small
     // negatives keep their "-"; the largest doubles need every digit.
-    const double cases[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -2.5, 0.125, 0.375, -0.125,
-                            0.25, 0.05, 0.15, 0.45, 99.9, 99.99995, 1.23456, 35.9,
-                            120.3456, 21.53, -12.3, 0.42, -0.004, -0.04, -0.4, 9.5, 10.5,
-                            359.995, 1e15, -1e15, 1e300, -1.7976931348623157e308,
-                            4.9e-324, std::numeric_limits<double>::infinity(),
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.5,
+                            1.5,
+                            2.5,
+                            -0.5,
+                            -2.5,
+                            0.125,
+                            0.375,
+                            -0.125,
+                            0.25,
+                            0.05,
+                            0.15,
+                            0.45,
+                            99.9,
+                            99.99995,
+                            1.23456,
+                            35.9,
+                            120.3456,
+                            21.53,
+                            -12.3,
+                            0.42,
+                            -0.004,
+                            -0.04,
+                            -0.4,
+                            9.5,
+                            10.5,
+                            359.995,
+                            1e15,
+                            -1e15,
+                            1e300,
+                            -1.7976931348623157e308,
+                            4.9e-324,
+                            std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
     for (const FixedField& f : lineFields)
@@ -242,8 +295,8 @@ TEST(TolvarFormatFixed, SameTextAsPrintfOverManyValues)
                 if (fastFixed(value, f.width, f.precision) !=
                     printfFixed(value, f.width, f.precision)) {
                     ++mismatches;
-                    ADD_FAILURE() << std::hexfloat << value << " %" << f.width << "."
-                                  << f.precision << "f";
+                    ADD_FAILURE() << std::hexfloat << value << " %" << f.width << "." << f.precision
+                                  << "f";
                 }
     }
     EXPECT_EQ(mismatches, 0);
@@ -253,10 +306,23 @@ TEST(TolvarFormatFixed, SameTextAsPrintfAtEveryPrecisionAndWidth)
 {
     // The integer path runs to 9 decimals and a scaled magnitude below 2^64; around
     // both limits, and beyond them where printf writes the text, nothing changes.
-    const double cases[] = {0.0, -0.0, 0.5, -2.5, 1.0 / 3, -2.0 / 3, 0.999999999999,
-                            18446744073.709551, 18446744073.709553, 1.8446744073709552e19,
-                            -1.8446744073709552e19, 1.8446744073709550e19, 9.2233720368547758e18,
-                            1e17, 123456789.987654321, 5e-324, -2.2250738585072014e-308,
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -2.5,
+                            1.0 / 3,
+                            -2.0 / 3,
+                            0.999999999999,
+                            18446744073.709551,
+                            18446744073.709553,
+                            1.8446744073709552e19,
+                            -1.8446744073709552e19,
+                            1.8446744073709550e19,
+                            9.2233720368547758e18,
+                            1e17,
+                            123456789.987654321,
+                            5e-324,
+                            -2.2250738585072014e-308,
                             std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::quiet_NaN()};
     const int widths[] = {0, 1, 4, 8, 12, 30};
@@ -295,10 +361,13 @@ TEST(TolvarFormatFixed, CutsAtTheBufferEnd)
 
 TEST(TolvarAirmassMark, YesFromTwoPointOneFiveUp)
 {
-    struct Case { double airmass; const char* mark; };
-    const Case cases[] = {{1.0, "no "}, {std::nextafter(2.15, 0.0), "no "}, {2.15, "yes"},
-                          {std::nextafter(2.15, 3.0), "yes"}, {99.9, "yes"},
-                          {std::numeric_limits<double>::quiet_NaN(), "yes"}};
+    struct Case {
+        double airmass;
+        const char* mark;
+    };
+    const Case cases[] = {{1.0, "no "},  {std::nextafter(2.15, 0.0), "no "},
+                          {2.15, "yes"}, {std::nextafter(2.15, 3.0), "yes"},
+                          {99.9, "yes"}, {std::numeric_limits<double>::quiet_NaN(), "yes"}};
     for (const Case& c : cases)
         EXPECT_STREQ(airmassMark(c.airmass), c.mark) << c.airmass;
 }

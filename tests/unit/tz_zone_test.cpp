@@ -29,8 +29,7 @@ struct Reference {
 std::vector<Reference> readReference()
 {
     std::vector<Reference> lines;
-    const std::string command =
-        std::string(TOLVAR_TEST_PYTHON) + " " + TOLVAR_ZONE_REFERENCE;
+    const std::string command = std::string(TOLVAR_TEST_PYTHON) + " " + TOLVAR_ZONE_REFERENCE;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return lines;
@@ -71,7 +70,8 @@ tzZone::LocalType libraryLocal(const Reference& r, std::map<std::string, tzZone:
 
 // Every instant of the reference: 1890 to 2100 every week at varying times of day, a
 // second either side of every change, and years up to 9998 (from the footer rules).
-TEST(TzZone, LocalTimeAgreesWithZoneinfo) {
+TEST(TzZone, LocalTimeAgreesWithZoneinfo)
+{
     const std::vector<Reference> reference = readReference();
     std::map<std::string, tzZone::Zone> zones;
     std::map<std::string, tzZone::Rule> rules;
@@ -84,23 +84,30 @@ TEST(TzZone, LocalTimeAgreesWithZoneinfo) {
             r.abbreviation != got.abbreviation) {
             if (++wrong <= 20)
                 ADD_FAILURE() << r.kind << " " << r.name << " at " << r.secs << ": "
-                              << got.utcOffset << " " << got.isDst << " "
-                              << got.abbreviation << ", zoneinfo " << r.offset << " "
-                              << r.isDst << " " << r.abbreviation;
+                              << got.utcOffset << " " << got.isDst << " " << got.abbreviation
+                              << ", zoneinfo " << r.offset << " " << r.isDst << " "
+                              << r.abbreviation;
         }
     }
     EXPECT_EQ(wrong, 0) << "of " << reference.size() << " instants";
     // Each zone and rule of the script was compared at many instants.
-    const char* const named[] = {"Europe/Berlin", "America/Santiago", "Australia/Lord_Howe",
-                                 "Asia/Kolkata", "Pacific/Chatham", "America/Phoenix", "UTC",
-                                 "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,0/0,J365/25"};
+    const char* const named[] = {"Europe/Berlin",
+                                 "America/Santiago",
+                                 "Australia/Lord_Howe",
+                                 "Asia/Kolkata",
+                                 "Pacific/Chatham",
+                                 "America/Phoenix",
+                                 "UTC",
+                                 "CET-1CEST,M3.5.0,M10.5.0/3",
+                                 "EST5EDT,0/0,J365/25"};
     for (const char* name : named)
         EXPECT_GT(linesOf[name], 5000) << name;
 }
 
 // A few instants worked out by hand from the zones' published rules, in case both the
 // library and the reference were wrong alike.
-TEST(TzZone, HandWorkedInstants) {
+TEST(TzZone, HandWorkedInstants)
+{
     struct Case {
         const char* zone;
         long long secs;
@@ -136,21 +143,22 @@ TEST(TzZone, HandWorkedInstants) {
 
 // The standard offset: the zone's own when in standard time, else that of its standard
 // time (its rule's, or its latest standard period's).
-TEST(TzZone, StandardOffset) {
+TEST(TzZone, StandardOffset)
+{
     struct Case {
         const char* zone;
         long long secs;
         int standard;
     };
     const Case cases[] = {
-        {"Europe/Berlin", 1782907200, 3600},        // 2026-07-01, in summer time
-        {"Europe/Berlin", 1768478400, 3600},        // 2026-01-15
-        {"America/Santiago", 1768478400, -14400},   // 2026-01-15, in summer time
-        {"Australia/Lord_Howe", 1768478400, 37800}, // +10:30 under +11 in summer
-        {"America/Nuuk", 1768478400, -7200},        // -2 since 2023
-        {"America/Nuuk", 1579089600, -10800},       // 2020-01-15, -3 then
-        {"Asia/Kolkata", -833846400, 19800},        // 1943-07-31, +6:30 war time
-        {"America/Phoenix", -2840140800, -26898},   // 1880-01-01, local mean time
+        {"Europe/Berlin", 1782907200, 3600},         // 2026-07-01, in summer time
+        {"Europe/Berlin", 1768478400, 3600},         // 2026-01-15
+        {"America/Santiago", 1768478400, -14400},    // 2026-01-15, in summer time
+        {"Australia/Lord_Howe", 1768478400, 37800},  // +10:30 under +11 in summer
+        {"America/Nuuk", 1768478400, -7200},         // -2 since 2023
+        {"America/Nuuk", 1579089600, -10800},        // 2020-01-15, -3 then
+        {"Asia/Kolkata", -833846400, 19800},         // 1943-07-31, +6:30 war time
+        {"America/Phoenix", -2840140800, -26898},    // 1880-01-01, local mean time
     };
     for (const Case& c : cases) {
         tzZone::Zone zone;
@@ -160,7 +168,8 @@ TEST(TzZone, StandardOffset) {
 }
 
 // Names from outside never choose a path: only the database's own names pass.
-TEST(TzZone, SafeNames) {
+TEST(TzZone, SafeNames)
+{
     struct Case {
         const char* name;
         bool safe;
@@ -191,7 +200,8 @@ TEST(TzZone, SafeNames) {
     EXPECT_FALSE(tzZone::isSafeName(nullptr));
 }
 
-TEST(TzZone, LoadStatus) {
+TEST(TzZone, LoadStatus)
+{
     struct Case {
         const char* name;
         tzZone::Status status;
@@ -200,7 +210,7 @@ TEST(TzZone, LoadStatus) {
         {"Europe/Berlin", tzZone::Status::ok},
         {"Antarctica/South_Pole", tzZone::Status::ok},  // a link in the database
         {"Mars/Olympus_Mons", tzZone::Status::notFound},
-        {"Europe", tzZone::Status::notFound},           // a directory
+        {"Europe", tzZone::Status::notFound},  // a directory
         {"../../etc/passwd", tzZone::Status::unsafeName},
         {"/etc/passwd", tzZone::Status::unsafeName},
     };
@@ -281,20 +291,20 @@ std::string tzif(int version, const std::vector<long long>& times, const std::ve
 
 tzZone::Status parseText(const std::string& bytes, tzZone::Zone* pZone)
 {
-    return tzZone::parse(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         pZone);
+    return tzZone::parse(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), pZone);
 }
 
 }  // namespace
 
 // Files of versions 1 to 4 read alike; a version 1 file has no footer.
-TEST(TzZone, ParsesEveryVersion) {
+TEST(TzZone, ParsesEveryVersion)
+{
     const std::vector<Type> types = {{-3600, 0, "AAA"}, {0, 1, "BBB"}};
     for (int version = 1; version <= 4; ++version) {
         const std::string bytes = tzif(version, {1000, 2000}, {1, 0}, types, "AAA1");
         tzZone::Zone zone;
         ASSERT_EQ(parseText(bytes, &zone), tzZone::Status::ok) << version;
-        EXPECT_EQ(tzZone::localAt(zone, 999).utcOffset, -3600) << version;   // type 0
+        EXPECT_EQ(tzZone::localAt(zone, 999).utcOffset, -3600) << version;  // type 0
         EXPECT_EQ(tzZone::localAt(zone, 1000).utcOffset, 0) << version;
         EXPECT_TRUE(tzZone::localAt(zone, 1999).isDst) << version;
         EXPECT_STREQ(tzZone::localAt(zone, 2000).abbreviation, "AAA") << version;
@@ -308,7 +318,8 @@ TEST(TzZone, ParsesEveryVersion) {
 }
 
 // Bytes that are not a TZif file are refused, whatever is wrong with them.
-TEST(TzZone, RefusesMalformedFiles) {
+TEST(TzZone, RefusesMalformedFiles)
+{
     const std::vector<Type> types = {{-3600, 0, "AAA"}, {0, 1, "BBB"}};
     const std::string good = tzif(2, {1000, 2000}, {1, 0}, types, "AAA1");
     struct Case {
@@ -346,16 +357,18 @@ TEST(TzZone, RefusesMalformedFiles) {
 }
 
 // Leap second records mark a zone of the "right/" tree: refused.
-TEST(TzZone, RefusesLeapSeconds) {
+TEST(TzZone, RefusesLeapSeconds)
+{
     std::string bytes = tzif(1, {}, {}, {{0, 0, "UTC"}}, "");
-    bytes[20 + 11] = 1;                             // leapcnt 1
-    bytes.append(8, '\0');                          // its record
+    bytes[20 + 11] = 1;     // leapcnt 1
+    bytes.append(8, '\0');  // its record
     tzZone::Zone zone;
     EXPECT_EQ(parseText(bytes, &zone), tzZone::Status::leapSeconds);
 }
 
 // POSIX rules: what parses, with the defaults of the standard, and what does not.
-TEST(TzZone, RuleGrammar) {
+TEST(TzZone, RuleGrammar)
+{
     tzZone::Rule rule;
     ASSERT_TRUE(tzZone::parseRule("EST5EDT", &rule));
     EXPECT_EQ(rule.standard.utcOffset, -18000);
@@ -373,23 +386,23 @@ TEST(TzZone, RuleGrammar) {
     EXPECT_STREQ(rule.standard.abbreviation, "+0530");
 
     const char* const refused[] = {
-        "",                             // no name
-        "EST",                          // no offset
-        "ES5",                          // a name of two letters
-        "<AB>5",                        // a quoted name of two characters
-        "<+05",                         // an unclosed quoted name
-        "EST25",                        // an offset beyond 24 hours
-        "EST5:60",                      // minutes beyond 59
-        "EST5 ",                        // text after the rule
-        "EST5EDT,M3.2.0",               // a start without an end
-        "EST5EDT,M13.1.0,M11.1.0",      // month 13
-        "EST5EDT,M3.6.0,M11.1.0",       // week 6
-        "EST5EDT,M3.2.7,M11.1.0",       // weekday 7
-        "EST5EDT,J0,J365",              // Julian day 0
-        "EST5EDT,366,0",                // day 366
-        "EST5EDT,M3.2.0/168,M11.1.0",   // a rule time beyond 167 hours
-        "EST5EDT,M3.2.0,M11.1.0x",      // text after the rule
-        "EST5EDT;M3.2.0,M11.1.0",       // not a comma
+        "",                            // no name
+        "EST",                         // no offset
+        "ES5",                         // a name of two letters
+        "<AB>5",                       // a quoted name of two characters
+        "<+05",                        // an unclosed quoted name
+        "EST25",                       // an offset beyond 24 hours
+        "EST5:60",                     // minutes beyond 59
+        "EST5 ",                       // text after the rule
+        "EST5EDT,M3.2.0",              // a start without an end
+        "EST5EDT,M13.1.0,M11.1.0",     // month 13
+        "EST5EDT,M3.6.0,M11.1.0",      // week 6
+        "EST5EDT,M3.2.7,M11.1.0",      // weekday 7
+        "EST5EDT,J0,J365",             // Julian day 0
+        "EST5EDT,366,0",               // day 366
+        "EST5EDT,M3.2.0/168,M11.1.0",  // a rule time beyond 167 hours
+        "EST5EDT,M3.2.0,M11.1.0x",     // text after the rule
+        "EST5EDT;M3.2.0,M11.1.0",      // not a comma
     };
     for (const char* text : refused) {
         tzZone::Rule untouched;

@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 // Counts of 10^-decpt seconds as hours, minutes and seconds, split by hand.
-TEST(Phms, SplitsCounts) {
-    struct Case { int arg; int decpt; const char* text; };
+TEST(Phms, SplitsCounts)
+{
+    struct Case {
+        int arg;
+        int decpt;
+        const char* text;
+    };
     const Case cases[] = {
         {4052782, 2, " 11:15:27.82"},
         {-279045, 2, "-00:46:30.45"},
@@ -18,10 +23,10 @@ TEST(Phms, SplitsCounts) {
         {0, 2, " 00:00:00.00"},
         {-1, 1, "-00:00:00.1"},
         {8640000, 2, " 24:00:00.00"},
-        {360000000, 0, " 100000:00:00"},          // hours take the digits they need
+        {360000000, 0, " 100000:00:00"},  // hours take the digits they need
         {123456, 3, " 00:02:03.456"},
         {INT_MAX, 5, " 05:57:54.83647"},
-        {INT_MIN, 0, "-596523:14:08"},            // magnitude 2^31 s, beyond an int
+        {INT_MIN, 0, "-596523:14:08"},  // magnitude 2^31 s, beyond an int
         {INT_MIN, 2, "-5965:13:56.48"},
         {INT_MAX, 0, " 596523:14:07"},
     };
@@ -30,12 +35,17 @@ TEST(Phms, SplitsCounts) {
 }
 
 // Decimal places outside 0-5 are held to that range instead of overflowing.
-TEST(Phms, ClampsDecimalPlaces) {
-    struct Case { int arg; int decpt; const char* text; };
+TEST(Phms, ClampsDecimalPlaces)
+{
+    struct Case {
+        int arg;
+        int decpt;
+        const char* text;
+    };
     const Case cases[] = {
-        {123456, 9, " 00:00:01.23456"},    // read as 5 places
+        {123456, 9, " 00:00:01.23456"},  // read as 5 places
         {123456, INT_MAX, " 00:00:01.23456"},
-        {123456, -3, " 34:17:36"},         // read as whole seconds
+        {123456, -3, " 34:17:36"},  // read as whole seconds
         {INT_MIN, INT_MIN, "-596523:14:08"},
     };
     for (const Case& c : cases)
@@ -43,10 +53,14 @@ TEST(Phms, ClampsDecimalPlaces) {
 }
 
 // Seconds as hours and minutes; the seconds are dropped, not rounded.
-TEST(Phm, DropsSeconds) {
-    struct Case { int arg; const char* text; };
+TEST(Phm, DropsSeconds)
+{
+    struct Case {
+        int arg;
+        const char* text;
+    };
     const Case cases[] = {
-        {45296, " 12:34"}, {-59, "-00:00"}, {0, " 00:00"}, {3599, " 00:59"},
+        {45296, " 12:34"}, {-59, "-00:00"},         {0, " 00:00"},           {3599, " 00:59"},
         {-3600, "-01:00"}, {INT_MIN, "-596523:14"}, {INT_MAX, " 596523:14"},
     };
     for (const Case& c : cases)
@@ -54,7 +68,8 @@ TEST(Phm, DropsSeconds) {
 }
 
 // phms and phm keep separate result buffers.
-TEST(Phm, KeepsItsOwnBuffer) {
+TEST(Phm, KeepsItsOwnBuffer)
+{
     const char* seconds = phms(3723, 0);
     const char* minutes = phm(45296);
     EXPECT_NE(seconds, minutes);
@@ -62,8 +77,13 @@ TEST(Phm, KeepsItsOwnBuffer) {
 }
 
 // Row and column come from truncating division of where by 100.
-TEST(Pdisplay, PrintsRowColumnAndMessage) {
-    struct Case { const char* msg; int where; const char* line; };
+TEST(Pdisplay, PrintsRowColumnAndMessage)
+{
+    struct Case {
+        const char* msg;
+        int where;
+        const char* line;
+    };
     const Case cases[] = {
         {"ready", 1205, "12,5: ready\n"},
         {"x", -1205, "-12,-5: x\n"},

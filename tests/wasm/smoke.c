@@ -12,7 +12,7 @@
 #include "night.h"
 #include "observe.h"
 
-static void printInstant(const char *key, double secs)
+static void printInstant(const char* key, double secs)
 {
     if (isnan(secs)) {
         printf("int %s none\n", key);
@@ -22,7 +22,7 @@ static void printInstant(const char *key, double secs)
     printf("raw %s %.17g\n", key, secs);
 }
 
-static void printNight(const NIGHT *n)
+static void printNight(const NIGHT* n)
 {
     printf("int night %04d-%02d-%02d %lld %lld\n", n->year, n->month, n->day, n->start, n->end);
     printInstant("sunset", n->sunset);
@@ -55,7 +55,7 @@ int main(void)
         OBSERVE_CONSTRAINTS constraints;
         observeConstraintsDefault(&constraints);
         constraints.moonSeparation = 20;
-        OBSERVE_NIGHT *context = observeNightNew(&night, &constraints);
+        OBSERVE_NIGHT* context = observeNightNew(&night, &constraints);
         if (context == NULL)
             return 1;
         for (int i = 0; i < 24; ++i) {
