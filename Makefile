@@ -13,6 +13,8 @@
 #                   compare it with the native core (build-wasm/; skipped without emcc)
 #   make bench      build and run the benchmarks (build-bench/); BENCH_ARGS go to them,
 #                   BASELINE=REV also times the library of git revision REV side by side
+#   make format-check  check that every C and C++ file of src, tests, bench and tools is
+#                   as .clang-format lays it out (make format rewrites them so)
 #   make install    install under PREFIX (default /usr/local), honouring DESTDIR
 #
 # These are the project's own builds: warnings are errors here (TOLVAR_WERROR), while a
@@ -33,7 +35,7 @@ BASELINE ?=
 PROJECT_FLAGS = -DTOLVAR_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 .PHONY: all build demo test sanitize bench install clean prerequisites
-.PHONY: chart test-clang test-libcxx wasm have-clang have-libcxx
+.PHONY: chart test-clang test-libcxx wasm have-clang have-libcxx format format-check
 
 all: build
 
@@ -108,6 +110,17 @@ bench: prerequisites
 
 install: build
 	DESTDIR=$(DESTDIR) $(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+# The C and C++ files that .clang-format governs (embedded Tcl scripts are .tcl files).
+FORMATTED = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'src/*.c' 'tests/*.cpp' 'tests/*.c' \
+                'tests/*.h' 'bench/*.cpp' 'bench/*.c' 'bench/*.h' 'tools/*.cpp' 2>/dev/null)
+
+format-check:
+	@command -v clang-format >/dev/null 2>&1 || { echo "tolvar: missing clang-format; install with: apt-get install -y clang-format"; exit 1; }
+	@clang-format --dry-run -Werror $(FORMATTED) && echo "tolvar: every C and C++ file as .clang-format lays it out"
+
+format:
+	clang-format -i $(FORMATTED)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(CLANGBUILD) $(LIBCXXBUILD) $(WASMBUILD)
