@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "prediction.h"
+#include "siteNames.h"
 
 namespace {
 
@@ -436,7 +437,18 @@ const NamedSite sites[] = {
 
 constexpr int siteTotal = static_cast<int>(sizeof sites / sizeof sites[0]);
 
-// Whether two texts are equal, ASCII letters in any case.
+// Copy a text into an array of a site, cut to fit.
+void copyText(char* to, size_t size, const char* from)
+{
+    const size_t length = strnlen(from, size - 1);
+    memcpy(to, from, length);
+    to[length] = '\0';
+}
+
+}  // namespace
+
+namespace siteNames {
+
 bool sameName(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
@@ -452,15 +464,7 @@ bool sameName(const char* a, const char* b)
     }
 }
 
-// Copy a text into an array of a site, cut to fit.
-void copyText(char* to, size_t size, const char* from)
-{
-    const size_t length = strnlen(from, size - 1);
-    memcpy(to, from, length);
-    to[length] = '\0';
-}
-
-}  // namespace
+}  // namespace siteNames
 
 extern "C" TOLVAR_API int siteCount(void)
 {
@@ -492,10 +496,10 @@ extern "C" TOLVAR_API int siteFind(const char* name)
     if (name == nullptr)
         return -1;
     for (int i = 0; i < siteTotal; ++i) {
-        if (sameName(name, sites[i].name))
+        if (siteNames::sameName(name, sites[i].name))
             return i;
         for (const char* alias : sites[i].aliases)
-            if (alias != nullptr && sameName(name, alias))
+            if (alias != nullptr && siteNames::sameName(name, alias))
                 return i;
     }
     return -1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "options.h"
+#include "siteNames.h"
 #include "tolvarAssert.h"
 
 namespace planTcl {
@@ -44,27 +45,11 @@ OwnSites* ownSites(Tcl_Interp* interp)
     return own;
 }
 
-// Whether two names are the same with ASCII letters in any case, as siteFind matches.
-bool sameName(const char* a, const char* b)
-{
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (x == '\0')
-            return true;
-    }
-}
-
 // The index of an interpreter's own site of a name, or -1.
 int findOwn(const OwnSites& own, const char* name)
 {
     for (size_t i = 0; i < own.sites.size(); ++i)
-        if (sameName(own.sites[i].name, name))
+        if (siteNames::sameName(own.sites[i].name, name))
             return static_cast<int>(i);
     return -1;
 }
