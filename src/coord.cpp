@@ -562,9 +562,9 @@ COORD* engineSite::coordConvAt(const EngineSite& site, COORD* pCoord, int type)
 // reached by its other name, sincosf64 (the same routine in glibc): a call by the name
 // sincos would bind to this very routine and call itself for ever. Another C library
 // (musl, as in a WebAssembly build) may have no such second name: there sin and cos are
-// called apart, the math library's own values all the same. The exception
-// specification follows the C library's own declaration of sincos: glibc's says it
-// throws nothing, musl's says nothing.
+// called apart, the math library's own values all the same. Whether it is noexcept
+// follows the C library's own declaration of sincos: glibc's says it throws nothing,
+// musl's says nothing.
 #if defined(__GLIBC__)
 extern "C" TOLVAR_API void sincos(double angle, double* sinangle, double* cosangle) noexcept
 {
