@@ -234,24 +234,38 @@ long long instantOrNow(bool haveAt, long long at)
     return haveAt ? at : clockSeconds();
 }
 
+namespace {
+
+// The errors of choosing a night: -at and -date both given, and a clock (with neither)
+// outside the years served. Each sets interp's result and -errorcode; returns false.
+bool atAndDateConflict(Tcl_Interp* interp)
+{
+    return failWith(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1),
+                    "CONFLICT", "-at", "-date");
+}
+
+bool clockOutsideYears(Tcl_Interp* interp)
+{
+    return failWith(
+        interp,
+        Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -at or -date", -1),
+        "CLOCK");
+}
+
+}  // namespace
+
 bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
                  long long dateWindowStart, long long* pWindowStart)
 {
-    if (haveAt && haveDate) {
-        return failWith(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1),
-                        "CONFLICT", "-at", "-date");
-    }
+    if (haveAt && haveDate)
+        return atAndDateConflict(interp);
     if (haveDate) {
         *pWindowStart = dateWindowStart;
         return true;
     }
     const long long now = instantOrNow(haveAt, at);
-    if (now < firstInstant || now >= endInstant) {
-        return failWith(
-            interp,
-            Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -at or -date", -1),
-            "CLOCK");
-    }
+    if (now < firstInstant || now >= endInstant)
+        return clockOutsideYears(interp);
     *pWindowStart = NightSky::windowStartAt(now);
     return true;
 }
@@ -278,10 +292,8 @@ bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long lon
         *pWindow = {start, offset, {static_cast<int>(year), month, day}};
         return true;
     }
-    if (haveAt && haveDate) {
-        return failWith(interp, Tcl_NewStringObj("options -at and -date exclude each other", -1),
-                        "CONFLICT", "-at", "-date");
-    }
+    if (haveAt && haveDate)
+        return atAndDateConflict(interp);
     SiteWindow window;
     if (haveDate) {
         if (!siteWindowOfDate(*site, date.year, date.month, date.day, &window)) {
@@ -295,12 +307,8 @@ bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long lon
         return true;
     }
     const long long now = instantOrNow(haveAt, at);
-    if (now < firstInstant || now >= endInstant) {
-        return failWith(
-            interp,
-            Tcl_NewStringObj("the clock is outside the years 1900 to 2099: give -at or -date", -1),
-            "CLOCK");
-    }
+    if (now < firstInstant || now >= endInstant)
+        return clockOutsideYears(interp);
     LocalDate day;
     if (!siteWindowAt(*site, now, &window, &day.year, &day.month, &day.day)) {
         return failWith(interp,

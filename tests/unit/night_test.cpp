@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "night.h"
+#include "nightRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +31,8 @@ bool untouched(const NIGHT& n)
     return memcmp(&n, &blank, sizeof n) == 0;
 }
 
-bool sameBits(double a, double b)
-{
-    return memcmp(&a, &b, sizeof a) == 0;
-}
-
-// Field by field (the struct has padding), NAN equal to NAN.
-bool sameNight(const NIGHT& a, const NIGHT& b)
-{
-    return a.start == b.start && a.end == b.end && a.year == b.year && a.month == b.month &&
-           a.day == b.day && sameBits(a.sunset, b.sunset) && sameBits(a.sunrise, b.sunrise) &&
-           sameBits(a.civilDusk, b.civilDusk) && sameBits(a.civilDawn, b.civilDawn) &&
-           sameBits(a.nauticalDusk, b.nauticalDusk) && sameBits(a.nauticalDawn, b.nauticalDawn) &&
-           sameBits(a.astronomicalDusk, b.astronomicalDusk) &&
-           sameBits(a.astronomicalDawn, b.astronomicalDawn) && sameBits(a.moonrise, b.moonrise) &&
-           sameBits(a.moonset, b.moonset) && sameBits(a.moonIllumination, b.moonIllumination) &&
-           sameBits(a.darkHours, b.darkHours);
-}
+using nightRecords::sameBits;
+using nightRecords::sameNight;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "events.h"
 #include "moon.h"
 #include "night.h"
+#include "nightRecords.h"
 #include "nightSky.h"
 #include "observe.h"
 #include "planSite.h"
@@ -35,23 +36,8 @@ using angleUnits::radiansToDegrees;
 
 const long long day = 86400;
 
-bool sameBits(double a, double b)
-{
-    return memcmp(&a, &b, sizeof a) == 0;
-}
-
-// Field by field (the struct has padding), NAN equal to NAN.
-bool sameNight(const NIGHT& a, const NIGHT& b)
-{
-    return a.start == b.start && a.end == b.end && a.year == b.year && a.month == b.month &&
-           a.day == b.day && sameBits(a.sunset, b.sunset) && sameBits(a.sunrise, b.sunrise) &&
-           sameBits(a.civilDusk, b.civilDusk) && sameBits(a.civilDawn, b.civilDawn) &&
-           sameBits(a.nauticalDusk, b.nauticalDusk) && sameBits(a.nauticalDawn, b.nauticalDawn) &&
-           sameBits(a.astronomicalDusk, b.astronomicalDusk) &&
-           sameBits(a.astronomicalDawn, b.astronomicalDawn) && sameBits(a.moonrise, b.moonrise) &&
-           sameBits(a.moonset, b.moonset) && sameBits(a.moonIllumination, b.moonIllumination) &&
-           sameBits(a.darkHours, b.darkHours);
-}
+using nightRecords::sameBits;
+using nightRecords::sameNight;
 
 bool sameEvents(const TARGET_EVENTS& a, const TARGET_EVENTS& b)
 {
