@@ -88,7 +88,10 @@ const NamedSite sites[] = {
      "http://pdssbn.astro.umd.edu/gbdata/pal200host.cat "
      "http://www.daviddarling.info/encyclopedia/P/PalomarObs.html"},
 
-    // http://en.academic.ru/dic.nsf/enwiki/137941: "coords = coord|37|20|35|N|121|38|14|W|"
+    // http://pdssbn.astro.umd.edu/gbdata/lick1mhost.cat (the Nickel 1-m telescope, values
+    // of the Astronomical Almanac 1989): "Latitude: 37.343 Degrees Longitude: -121.637
+    // Degrees", to which the finer figures of
+    // http://en.academic.ru/dic.nsf/enwiki/137941 agree: "coords = coord|37|20|35|N|121|38|14|W|"
     // "altitude = 1,283 m (4,209 ft)".
     {"Lick",
      {"lick observatory", "mount hamilton", "mt hamilton"},
@@ -97,6 +100,7 @@ const NamedSite sites[] = {
      1283,
      -8,
      "America/Los_Angeles",
+     "http://pdssbn.astro.umd.edu/gbdata/lick1mhost.cat "
      "http://en.academic.ru/dic.nsf/enwiki/137941"},
 
     // https://sbnarchive.psi.edu/pds3/non_mission/EAR_A_COMPIL_3_TNO_CEN_POLARIM_V3_0/catalog/mcd21host.cat
@@ -309,17 +313,17 @@ const NamedSite sites[] = {
      "Europe/Athens",
      "http://skinakas.physics.uoc.gr/en/skinakas-observatory/site.html"},
 
-    // http://piglix.com/piglix/Special_Astrophysical_Observatory_of_the_Russian_Academy_of_Science:
-    // "Coordinates 43°38′49″N 41°26′26″E" "housed in a 48 m (157.5 ft) diameter dome at
-    // an altitude of 2,070 m (6,791 ft)".
+    // http://www.sao.ru/Doc-en/Telescopes/bta/descrip.html (the observatory's own page of
+    // the 6-m telescope): "located near Mt.Pastukhova at the altitude of 2070 m above
+    // sea-level. The co-ordinates of the site are longitude 41o26'30", latitude +43o 39'12"".
     {"Special Astrophysical Observatory",
      {"sao ras", "bta", "zelenchukskaya"},
-     dms(east, 41, 26, 26),
-     dms(north, 43, 38, 49),
+     dms(east, 41, 26, 30),
+     dms(north, 43, 39, 12),
      2070,
      3,
      "Europe/Moscow",
-     "http://piglix.com/piglix/Special_Astrophysical_Observatory_of_the_Russian_Academy_of_Science"},
+     "http://www.sao.ru/Doc-en/Telescopes/bta/descrip.html"},
 
     // http://tug.tubitak.gov.tr/en/node/305: "Observatory (Bakirlitepe) Site: Latitude:
     // 36º 49' 27" N  (36.824166) Longitude:  30º 20' 08" E  (30.335555) Elevation:  2500 m."
