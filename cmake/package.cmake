@@ -25,12 +25,18 @@ install(FILES doc/tolvar.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 install(FILES LICENSE doc/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The installed index finds the library by a path relative to its own directory, so the
-# tree still works when staged under DESTDIR or moved.
+# tree still works when staged under DESTDIR or moved. In the build tree it waits under
+# another name, pkgIndex.tcl only once installed: Tcl's package search reads the
+# pkgIndex.tcl of every directory on auto_path and of each one's subdirectories, and a
+# parent of the build directory on auto_path would otherwise find this index, whose
+# path leads to no library there, and let it override the build tree's own.
 file(RELATIVE_PATH tolvar_pkg_to_lib /prefix/${TOLVAR_PKG_DIR} /prefix/${CMAKE_INSTALL_LIBDIR})
 string(REGEX REPLACE "/$" "" tolvar_pkg_to_lib "${tolvar_pkg_to_lib}")
-file(WRITE ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl
+file(REMOVE ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl)
+file(WRITE ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl.in
 "package ifneeded tolvar 2.1 [list load [file normalize [file join $dir ${tolvar_pkg_to_lib} libtolvar_linux.so.2.1]] Tolvar]\n")
-install(FILES ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl DESTINATION ${TOLVAR_PKG_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/install/pkgIndex.tcl.in DESTINATION ${TOLVAR_PKG_DIR}
+        RENAME pkgIndex.tcl)
 
 # tolvar.pc names its directories relative to its own place (pkg-config's pcfiledir),
 # for the same reason. The C routines need nothing of Tcl, and tolvar.pc gives none of

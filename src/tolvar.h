@@ -48,6 +48,8 @@ TOLVAR_API int _eprintf(void);
  *
  * Given:    interp  an interpreter; it may be the first one the library sees.
  * Returns:  TCL_OK; TCL_ERROR only when interp's Tcl is older than 8.6.
+ * Notes:    provides package tolvar 2.1 as well, so that "package require tolvar" in
+ *           a shell it alone set up returns 2.1 without loading anything.
  */
 TOLVAR_API int tolvarAppInit(Tcl_Interp* interp);
 

@@ -11,7 +11,7 @@
 #include "tolvarInternal.h"
 
 // tolvarAppInit -- register the command "tolvar" in the global namespace, and the
-// planning commands in ::tolvar.
+// planning commands in ::tolvar, and provide the package tolvar.
 //
 // Given:    interp  an interpreter; it may be the first thing of the library that sees
 //           this interpreter (an embedding shell), so the stubs table is set up here.
@@ -21,7 +21,10 @@
 //           ::tolvar::site; the object commands ::tolvar::night, events, table and sun,
 //           observable and season;
 //           the chart commands ::tolvar::chart and ::tolvar::chart::items and the
-//           procedure ::tolvar::chart::canvas.
+//           procedure ::tolvar::chart::canvas; provides package tolvar 2.1, so that
+//           "package require tolvar" in a shell set up by this procedure alone returns
+//           2.1 and loads nothing (providing it again, from Tolvar_Init, changes
+//           nothing).
 extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
 {
     if (!tolvarInternal::initTclStubs(interp))
@@ -31,5 +34,6 @@ extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
     planTcl::registerNightCommands(interp);
     planTcl::registerObserveCommands(interp);
     chart::registerChartCommands(interp);
+    Tcl_PkgProvide(interp, "tolvar", tolvarGetVersion());
     return TCL_OK;
 }

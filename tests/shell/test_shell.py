@@ -417,6 +417,57 @@ class Tolvarsh(ShellCase):
         self.assertEqual(result.stdout, 'wrong # args: should be "tolvar start end step ra dec"\n')
 
 
+class AppInitShell(ShellCase):
+    """The README's embedding program, whose shell tolvarAppInit alone sets up (no Tcl
+    script library), fed through a pipe."""
+
+    def run_readme_shell(self, stdin):
+        return self.run_program(CONFIG.readme_shell, stdin=stdin)
+
+    def test_package_is_provided(self):
+        stdin = ("puts [package require tolvar]\n"
+                 "puts [package require tolvar 2.1]\n"
+                 "puts [package present tolvar]\n"
+                 "puts [info loaded]\n"
+                 "exit\n")
+        result = self.run_readme_shell(stdin)
+        self.assertEqual((result.stdout, result.stderr, result.returncode),
+                         ("2.1\n2.1\n2.1\n\n", "", 0))
+
+    def test_failed_commands_do_not_stop_the_input(self):
+        # Each complete command is evaluated, a failure's message printed, and the
+        # lines after it are read: exit among them ends the shell with its status.
+        cases = [
+            ("error boom\nputs after\nexit 3\n", "boom\nafter\n"),
+            ("package require nosuch\nputs after\nexit 3\n",
+             "can't find package nosuch\nafter\n"),
+            ("tolvar 1 2\nerror again\nputs after\nexit 3\n",
+             'wrong # args: should be "tolvar start end step ra dec"\nagain\nafter\n'),
+            ("proc p {} {\nerror inside\n}\np\nputs after\nexit 3\n", "inside\nafter\n"),
+        ]
+        for program in (CONFIG.readme_shell, CONFIG.shell):
+            for stdin, stdout in cases:
+                with self.subTest(program=os.path.basename(program), stdin=stdin):
+                    result = self.run_program(program, stdin=stdin)
+                    self.assertEqual((result.stdout, result.returncode), (stdout, 3))
+
+    def test_failed_command_then_input_arriving_later(self):
+        # The rest of the input comes after the failure has been handled.
+        shell = subprocess.Popen([CONFIG.readme_shell], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 env=shell_env(self.home))
+        try:
+            shell.stdin.write("error boom\nputs mark; flush stdout\n")
+            shell.stdin.flush()
+            self.assertEqual(shell.stdout.readline(), "boom\n")
+            self.assertEqual(shell.stdout.readline(), "mark\n")
+            stdout, _ = shell.communicate("puts after\nexit 3\n", timeout=RUN_LIMIT)
+            self.assertEqual((stdout, shell.returncode), ("after\n", 3))
+        finally:
+            shell.kill()
+            shell.wait()
+
+
 class Linkage(ShellCase):
     """Which Tcl_Main a program reaches, and a library that loads without Tcl."""
 
@@ -554,6 +605,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--shell", required=True)
     parser.add_argument("--driver", required=True)
+    parser.add_argument("--readme-shell", dest="readme_shell", required=True)
     parser.add_argument("--no-tcl", dest="no_tcl", required=True)
     parser.add_argument("--library", required=True)
     parser.add_argument("--hide-tcl", dest="hide_tcl", required=True)
