@@ -10,6 +10,7 @@
 
 #include <tcl.h>
 
+#include "argumentText.h"
 #include "fixedText.h"
 #include "prediction.h"
 
@@ -22,28 +23,9 @@ inline constexpr char tclVersionNeeded[] = "8.6";
 // Sets the library's stubs table from interp unless it is set already (tclStubs.cpp).
 bool initTclStubs(Tcl_Interp* interp);
 
-// The most lines one call of the command may produce.
-inline constexpr long maxLines = 1000000;
-
-// What reading one argument of the command found.
-enum class ArgumentCheck {
-    ok,         // a number, followed by nothing but white space
-    malformed,  // no number (empty, blanks, a lone sign, a word), or text after it
-    notFinite,  // a field too large for single precision (infinite), or a not-a-number sum
-};
-
-// How a span of look-aheads stands against maxLines.
-enum class SpanCheck {
-    ok,            // at most maxLines lines (count holds the number)
-    tooManyLines,  // more than maxLines lines
-    stepTooSmall,  // adding the step leaves the look-ahead where it is
-};
-
-ArgumentCheck readArgument(const char* text, double* pValue);
 bool checkArguments(Tcl_Interp* interp, const char* const texts[5], double values[5]);
 bool checkSpan(Tcl_Interp* interp, const char* const texts[], double start, double end,
                double step);
-SpanCheck countLines(double start, double end, double step, long* pCount);
 void predictionTarget(double raHours, double decDegrees);
 const char* predictionLine(double lookAhead);
 

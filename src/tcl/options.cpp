@@ -15,6 +15,7 @@
 #include "angleUnits.h"
 #include "calendar.h"
 #include "nightCache.h"
+#include "nightChoice.h"
 #include "nightSky.h"
 #include "options.h"
 #include "otimeInternal.h"
@@ -54,14 +55,6 @@ void keepSexagesimal(Tcl_Obj* value, double number)
         value->typePtr->freeIntRepProc(value);
     value->internalRep.doubleValue = number;
     value->typePtr = &sexagesimalType;
-}
-
-bool isDigits(const char* text, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        if (!isdigit(static_cast<unsigned char>(text[i])))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -123,17 +116,9 @@ bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long lon
 
 bool getDate(Tcl_Interp* interp, const char* option, Tcl_Obj* value, LocalDate* pDate)
 {
-    int length;
-    const char* text = Tcl_GetStringFromObj(value, &length);
-    const char* expected = "expected a date YYYY-MM-DD from 1900-01-01 to 2099-12-31";
-    if (length != 10 || text[4] != '-' || text[7] != '-' || !isDigits(text, 4) ||
-        !isDigits(text + 5, 2) || !isDigits(text + 8, 2))
-        return badValue(interp, option, value, expected);
-    const int year = atoi(text), month = atoi(text + 5), day = atoi(text + 8);
-    long long start;
-    if (!NightSky::windowStartOfDate(year, month, day, &start))
-        return badValue(interp, option, value, expected);
-    *pDate = {year, month, day};
+    if (!nightChoice::readDate(Tcl_GetString(value), pDate))
+        return badValue(interp, option, value,
+                        "expected a date YYYY-MM-DD from 1900-01-01 to 2099-12-31");
     return true;
 }
 
@@ -273,53 +258,29 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
 namespace {
 
 // windowOf -- chooseSiteNight's window for -at/-date, the window that holds the instant
-// (-at or now) where neither is given.
+// (-at or now) where neither is given: nightChoice::windowOf under Tcl's errors.
 bool windowOf(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at, bool haveDate,
               const LocalDate& date, NightWindow* pWindow)
 {
-    if (site == nullptr) {
-        long long dateStart = 0;
-        if (haveDate)
-            NightSky::windowStartOfDate(date.year, date.month, date.day, &dateStart);
-        long long start;
-        if (!chooseNight(interp, haveAt, at, haveDate, dateStart, &start))
-            return false;
-        const int offset = NIGHT_LOCAL_UTC_OFFSET * static_cast<int>(timeUnits::secondsPerHour);
-        long long year;
-        int month, day;
-        calendar::civilFromDays(timeUnits::floorDiv(start + offset, timeUnits::secondsPerDay),
-                                &year, &month, &day);
-        *pWindow = {start, offset, {static_cast<int>(year), month, day}};
+    const long long now = haveDate ? 0 : instantOrNow(haveAt, at);
+    const nightChoice::Problem problem =
+        nightChoice::windowOf(site, haveAt, now, haveDate, date, pWindow);
+    switch (problem) {
+    case nightChoice::Problem::none:
         return true;
-    }
-    if (haveAt && haveDate)
+    case nightChoice::Problem::conflict:
         return atAndDateConflict(interp);
-    SiteWindow window;
-    if (haveDate) {
-        if (!siteWindowOfDate(*site, date.year, date.month, date.day, &window)) {
-            return failWith(interp,
-                            Tcl_ObjPrintf("no night of %04d-%02d-%02d at site \"%s\": its civil "
-                                          "time cannot be read (zone \"%s\")",
-                                          date.year, date.month, date.day, site->name, site->zone),
-                            "SITE", "NIGHT", site->name);
-        }
-        *pWindow = {window.start, window.utcOffset, date};
-        return true;
-    }
-    const long long now = instantOrNow(haveAt, at);
-    if (now < firstInstant || now >= endInstant)
+    case nightChoice::Problem::clock:
         return clockOutsideYears(interp);
-    LocalDate day;
-    if (!siteWindowAt(*site, now, &window, &day.year, &day.month, &day.day)) {
-        return failWith(interp,
-                        Tcl_ObjPrintf("no night at site \"%s\" for the instant %ld: its night "
-                                      "falls outside the years 1900 to 2099, or its civil time "
-                                      "cannot be read (zone \"%s\")",
-                                      site->name, static_cast<long>(now), site->zone),
-                        "SITE", "NIGHT", site->name);
+    case nightChoice::Problem::siteDate:
+    case nightChoice::Problem::siteInstant:
+        break;
     }
-    *pWindow = {window.start, window.utcOffset, day};
-    return true;
+    return failWith(
+        interp,
+        Tcl_NewStringObj(
+            nightChoice::problemMessage(problem, site, "-at", "-date", date, now).c_str(), -1),
+        "SITE", "NIGHT", site->name);
 }
 
 }  // namespace
@@ -329,30 +290,14 @@ bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, l
 {
     if (haveAt || haveDate)
         return windowOf(interp, site, haveAt, at, haveDate, date, pWindow);
-    // Tonight: the clock read once, its window, and past that night's sunrise (the
-    // morning before local noon) the night of the next local date, which begins at
-    // today's noon.
+    // Tonight: the clock read once, its window, and past that night's sunrise the next.
     const long long now = instantOrNow(false, 0);
     if (!windowOf(interp, site, true, now, false, date, pWindow))
         return false;
-    const NightAlmanac almanac = cachedNight(interp, site, *pWindow);
-    const double sunrise = almanac.night.sunrise;
-    if (!(isfinite(sunrise) && static_cast<double>(now) >= sunrise))
-        return true;
-    long long year;
-    int month, day;
-    calendar::civilFromDays(
-        calendar::daysFromCivil(pWindow->date.year, pWindow->date.month, pWindow->date.day) + 1,
-        &year, &month, &day);
-    const LocalDate next = {static_cast<int>(year), month, day};
-    NightWindow following;
-    if (year > NIGHT_LAST_YEAR || !windowOf(interp, site, false, 0, true, next, &following)) {
-        // No night after the years served, or none the site can give: the night of the
-        // instant stays, and the refusal is not an error of the command.
-        Tcl_ResetResult(interp);
-        return true;
-    }
-    *pWindow = following;
+    auto sunriseOf = [](const TOLVAR_SITE* at, const NightWindow& window, void* data) {
+        return cachedNight(static_cast<Tcl_Interp*>(data), at, window).night.sunrise;
+    };
+    nightChoice::tonight(site, now, sunriseOf, interp, pWindow);
     return true;
 }
 

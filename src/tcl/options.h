@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checkedBuffer.h"
+#include "nightChoice.h"
 #include "nightSky.h"
 #include "otime.h"
 #include "radians.h"
@@ -79,9 +80,7 @@ bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double lo
 long long instantOrNow(bool haveAt, long long at);
 
 // A local calendar date, as -date gives it.
-struct LocalDate {
-    int year = 0, month = 0, day = 0;
-};
+using LocalDate = nightChoice::LocalDate;
 // -date: as getDateWindow, but the date itself, whose window depends on the site.
 bool getDate(Tcl_Interp* interp, const char* option, Tcl_Obj* value, LocalDate* pDate);
 
@@ -93,11 +92,7 @@ bool chooseNight(Tcl_Interp* interp, bool haveAt, long long at, bool haveDate,
 // A night's window at the site a command works at: the local noon that opens it, seconds
 // since 1970 UTC, the offset of the site's civil time that day, seconds east of UTC, and
 // the evening's local date.
-struct NightWindow {
-    long long start = 0;
-    int utcOffset = 0;
-    LocalDate date;
-};
+using NightWindow = nightChoice::NightWindow;
 
 // chooseSiteNight -- the night for -at/-date, as chooseNight, at a site: with -date the
 // window of that local date at the site, with -at the site's window that holds the
