@@ -390,6 +390,8 @@ bool drawWords(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFil
     return true;
 }
 
+// chartCommand -- ::tolvar::chart: the SVG document as the result, or with -file the
+// document written there and the path, as given, the result.
 int chartCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const Utf8 utf8;
@@ -398,9 +400,13 @@ int chartCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     if (!drawWords(interp, objc, objv, true, utf8, &drawing, &file))
         return TCL_ERROR;
     const std::string svg = svgDocument(drawing);
-    if (file != nullptr && !writeReplacing(interp, file, svg))
+    if (file == nullptr) {
+        Tcl_SetObjResult(interp, utf8.toTcl(svg));
+        return TCL_OK;
+    }
+    if (!writeReplacing(interp, file, svg))
         return TCL_ERROR;
-    Tcl_SetObjResult(interp, utf8.toTcl(svg));
+    Tcl_SetObjResult(interp, file);
     return TCL_OK;
 }
 

@@ -108,6 +108,20 @@ void putLevelStates(Tcl_Obj* dict, const NIGHT_STATES& states)
     }
 }
 
+// moonUpAtStart -- whether the Moon stands above the level of its rising at the window's
+// start, as the night's search of the Moon's crossings found it: up all through the window,
+// or a first crossing of the window that is a setting.
+bool moonUpAtStart(const NIGHT& n, const NIGHT_STATES& states)
+{
+    if (states.moonrise == NIGHT_EVENT_ALWAYS_ABOVE)
+        return true;
+    if (states.moonrise == NIGHT_EVENT_ALWAYS_BELOW)
+        return false;
+    if (isnan(n.moonset))
+        return false;
+    return isnan(n.moonrise) || n.moonset < n.moonrise;
+}
+
 int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const options[] = {"-at", "-date", "-site", nullptr};
@@ -145,6 +159,7 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     put(dict, "moonset", instantObj(n.moonset));
     put(dict, "moon_illumination", Tcl_NewDoubleObj(n.moonIllumination));
     put(dict, "dark_hours", Tcl_NewDoubleObj(n.darkHours));
+    put(dict, "moon_up_at_start", Tcl_NewIntObj(moonUpAtStart(n, almanac.states)));
     putLevelStates(dict, almanac.states);
     if (o.site.given()) {
         const TOLVAR_SITE& site = o.site.site();
@@ -158,27 +173,39 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 // --- tolvar::events -----------------------------------------------------------------
 
-// putMaskWindows -- "windows", every stretch of the night above the limit and the site's
-// horizon mask, as {start end} pairs of integer seconds: behind a peak of the mask a
-// target can set and rise again. False, with the error in interp, when the search refuses.
-bool putMaskWindows(Tcl_Interp* interp, Tcl_Obj* dict, const TOLVAR_SITE& site, const NIGHT& night,
-                    RADIANS ra, RADIANS dec, double limit)
+// upWindows -- every stretch of the night in which a target stands above the limit and
+// the site's horizon mask (eventsWindowsAtSite): behind a peak of the mask a target can
+// set and rise again. site: null for the fixed site. False, with the error in interp,
+// when the search refuses.
+bool upWindows(Tcl_Interp* interp, const TOLVAR_SITE* site, const NIGHT& night, RADIANS ra,
+               RADIANS dec, double limit, std::vector<OBSERVE_WINDOW>* pWindows)
 {
-    const int count = eventsWindowsAtSite(&site, &night, ra, dec, limit, nullptr, 0);
-    std::vector<OBSERVE_WINDOW> windows(count > 0 ? count : 0);
+    TOLVAR_SITE fixedSite;
+    if (site == nullptr) {
+        siteInit(&fixedSite);
+        site = &fixedSite;
+    }
+    const int count = eventsWindowsAtSite(site, &night, ra, dec, limit, nullptr, 0);
+    pWindows->resize(count > 0 ? count : 0);
     if (count < 0 ||
-        eventsWindowsAtSite(&site, &night, ra, dec, limit, windows.data(), count) != count) {
+        eventsWindowsAtSite(site, &night, ra, dec, limit, pWindows->data(), count) != count) {
         return failWith(interp,
                         Tcl_NewStringObj("the horizon mask's search refused the target", -1),
                         "REFUSED");
     }
+    return true;
+}
+
+// putMaskWindows -- "windows", the stretches up (upWindows), as {start end} pairs of
+// integer seconds.
+void putMaskWindows(Tcl_Obj* dict, const std::vector<OBSERVE_WINDOW>& windows)
+{
     Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
     for (const OBSERVE_WINDOW& w : windows) {
         Tcl_Obj* pair[2] = {instantObj(w.start), instantObj(w.end)};
         Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(2, pair));
     }
     put(dict, "windows", list);
-    return true;
 }
 
 int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
@@ -247,9 +274,15 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     put(dict, "hours", Tcl_NewDoubleObj(e.hours));
     put(dict, "circumpolar", Tcl_NewIntObj(e.circumpolar));
     put(dict, "never_up", Tcl_NewIntObj(e.neverUp));
-    if (site != nullptr && site->maskCount > 0 &&
-        !putMaskWindows(interp, dict, *site, n, ra, dec, limit))
+    // Up at the window's start: the night's first stretch up opens there.
+    std::vector<OBSERVE_WINDOW> windows;
+    if (!upWindows(interp, site, n, ra, dec, limit, &windows))
         return TCL_ERROR;
+    const bool upAtStart =
+        !windows.empty() && windows.front().start <= static_cast<double>(n.start);
+    put(dict, "up_at_start", Tcl_NewIntObj(upAtStart));
+    if (site != nullptr && site->maskCount > 0)
+        putMaskWindows(dict, windows);
     Tcl_SetObjResult(interp, dict);
     return TCL_OK;
 }
