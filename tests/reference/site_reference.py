@@ -19,12 +19,13 @@ own rising and setting search is not made for the poles; the targets' through Py
 rise, transit and set.
 
 Tolerances: the Sun's events within 10 s, the Moon's within 3 minutes, the targets'
-within 60 s, where the body's altitude changes by at least 0.1 degree a minute at the
-event (the rate taken from PyEphem). Where it changes more slowly the event is grazing:
-an error of the model's altitude d moves the crossing by about d / rate, and by at most
-2 d / rate where the curve turns within d of the level (there d / rate is half the true
-shift, sqrt(2 d / curvature)); such an event is held to the larger of the fixed
-tolerance and 2 d / rate, and may be missing on one side (the curve passes the level on
+within 60 s, or d / rate where that is larger, where the body's altitude changes by at
+least 0.1 degree a minute at the event (the rate taken from PyEphem): an error of the
+model's altitude d moves the crossing by about d / rate (for the Moon, 0.4 degree at 0.1
+degree a minute is 4 minutes). Where it changes more slowly the event is grazing: the
+crossing moves by at most 2 d / rate where the curve turns within d of the level (there
+d / rate is half the true shift, sqrt(2 d / curvature)); such an event is held to the
+larger of the fixed tolerance and 2 d / rate, and may be missing on one side (the curve passes the level on
 one side of the model and not on the other): it is then listed, not counted as a
 failure. So is an event within its tolerance of the window's edge, which may fall on
 either side. d: 15 arcseconds for the Sun (its altitude as measured against PyEphem),
@@ -360,10 +361,13 @@ def run_driver(driver, site_argument, nights, every, targets):
 
 
 def tolerance_of(kind, crossing):
+    """The larger of the kind's fixed tolerance and d / rate, or 2 d / rate for a grazing
+    crossing, seconds. Only the Moon's d / rate passes its fixed tolerance at rates of
+    0.1 degree a minute and more (0.4 degree over 0.1 degree a minute is 4 minutes)."""
     fixed, d = KINDS[kind]
-    if crossing is None or not crossing.grazing:
+    if crossing is None:
         return fixed
-    return max(fixed, 2 * d / max(abs(crossing.rate) / 60, 1e-9))
+    return max(fixed, (2 if crossing.grazing else 1) * d / max(abs(crossing.rate) / 60, 1e-9))
 
 
 def near_edge(t, start, end, tolerance):
