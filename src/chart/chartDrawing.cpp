@@ -14,8 +14,10 @@
 
 #include "angleUnits.h"
 #include "chartDrawing.h"
+#include "chartLayout.h"
 #include "chartText.h"
 #include "coord.h"
+#include "crossing.h"
 #include "events.h"
 #include "fixedText.h"
 #include "night.h"
@@ -28,8 +30,8 @@
 
 namespace chart {
 
-const char* const layerNames[layerCount] = {"background", "twilight", "limits", "moon",
-                                            "targets",    "sky",      "axes",   "legend"};
+const char* const layerNames[layerCount] = {"background", "twilight", "limits", "moon",  "targets",
+                                            "sky",        "labels",   "axes",   "legend"};
 
 namespace {
 
@@ -92,6 +94,10 @@ const char* const legendColour = "#20294a";
 const char* const markerOutline = "#111111";
 const std::vector<int> moonDash = {6, 4};
 const std::vector<int> darkSkyDash = {5, 4};
+const std::vector<int> moonCutoffDash = {2, 3};
+// Degrees: the Moon's altitude below which the prediction counts no moonlight
+// (prediction.h, moonlightLevel).
+const double moonlightCountsAbove = -6;
 
 const double titleSize = 15, subtitleSize = 12, labelSize = 11, smallSize = 10;
 const double curveWidth = 2.2, skyCurveWidth = 1.6, moonWidth = 1.6, tickLength = 5;
@@ -313,9 +319,13 @@ std::string localClock(const Frame& f, double secs)
 
 // --- The list -----------------------------------------------------------------------
 
-// Items collected layer by layer, in any order, and handed over in drawing order.
+// Items collected layer by layer, in any order, and handed over in drawing order. Every
+// text is an obstacle to the labels placed after it; the parts of the picture that labels
+// must also keep clear of are told to the placer as they are drawn.
 class Builder {
 public:
+    Placer placer;
+
     Item& rect(Layer layer, double x0, double y0, double x1, double y1, const char* fill,
                const std::string& classes)
     {
@@ -352,6 +362,27 @@ public:
         item.fontSize = size;
         item.anchor = anchor;
         item.fill = fill;
+        placer.obstacle(textBox(item));
+        return item;
+    }
+    // A text item made elsewhere (placed by the placer): added, and an obstacle from now on.
+    Item& put(const Item& text)
+    {
+        Item& item = add(Shape::text, text.layer, text.classes);
+        item = text;
+        placer.obstacle(textBox(item));
+        return item;
+    }
+    // A shape that labels may not overlap (a marker or a tick), or a curve they may cross
+    // only with a halo.
+    Item& marker(Item& item)
+    {
+        placer.obstacle(shapeBox(item));
+        return item;
+    }
+    Item& curve(Item& item)
+    {
+        placer.curve(item.coords, item.strokeWidth / 2);
         return item;
     }
     void handOver(std::vector<Item>* pItems)
@@ -488,10 +519,145 @@ std::vector<std::vector<double>> clippedRuns(const std::vector<Sample>& samples,
     return runs;
 }
 
-// Whether the sky at an instant is dark enough for light labels (nautical or darker).
-bool darkAt(NightSky& sky, double t)
+// --- Labels -------------------------------------------------------------------------
+
+// "#rrggbb" of a mixture: the fraction given of the colour over, the rest of the colour
+// under (both "#rrggbb").
+std::string mixed(const char* under, const char* over, double fraction)
 {
-    return sky.sunAltitude(t) < darkBandBelow;
+    unsigned a[3], c[3];
+    sscanf(under, "#%2x%2x%2x", &a[0], &a[1], &a[2]);
+    sscanf(over, "#%2x%2x%2x", &c[0], &c[1], &c[2]);
+    char text[8];
+    unsigned m[3];
+    for (int i = 0; i < 3; ++i)
+        m[i] = static_cast<unsigned>(lround(a[i] + fraction * (static_cast<double>(c[i]) - a[i])));
+    snprintf(text, sizeof text, "#%02x%02x%02x", m[0], m[1], m[2]);
+    return text;
+}
+
+// What lies under a label in a panel: the band of the instant at its middle (the darkest
+// band whose level the Sun is below), lightened where the main panel is shaded beyond the
+// 2.15 mark.
+class Ground {
+public:
+    Ground(NightSky& sky, const Frame& f) : sky(sky), f(f)
+    {
+        markY = f.yMain(eventsAltitudeOfAirmass(markAirmass), markAirmass);
+    }
+    // The band's index in bands[] under a point of a panel.
+    size_t bandAt(double x) const
+    {
+        const double t = f.t0 + (x - f.left) / (f.right - f.left) * (f.t1 - f.t0);
+        const double sun = sky.sunAltitude(t);
+        size_t band = 0;
+        for (size_t i = 1; i < std::size(bands); ++i)
+            if (sun < bands[i].sunBelow)
+                band = i;
+        return band;
+    }
+    // The colour a reader sees at a point of a panel.
+    std::string colourAt(double x, double y) const
+    {
+        const char* colour = bands[bandAt(x)].colour;
+        if (y > markY && y <= f.mainBottom)
+            return mixed(colour, shadeColour, shadeOpacity);
+        return colour;
+    }
+    // Whether a box stands on one colour: one band, shaded or not throughout.
+    bool evenUnder(const Box& box) const
+    {
+        return bandAt(box.left) == bandAt(box.right) && (box.top > markY) == (box.bottom > markY);
+    }
+    // Light ink on nautical twilight and darker, dark ink on lighter bands.
+    const char* inkAt(double x) const
+    {
+        return bands[bandAt(x)].sunBelow <= darkBandBelow ? lightInk : darkInk;
+    }
+
+private:
+    NightSky& sky;
+    const Frame& f;
+    double markY;
+};
+
+// A place a label may take: its anchor on the baseline and how the text stands on it.
+struct Spot {
+    double x, y;
+    Anchor anchor;
+};
+
+// placeLabel -- a label at the first of its spots that hides nothing (Placer::choose),
+// its ink light or dark for the band under it, behind it a halo of the colour under it
+// where it must cross a curve.
+//
+// Given:    label   the text item but for its place and ink (layer, text, size, weight,
+//                   turn, classes); spots  in order of preference; within  the box the
+//                   label must keep inside (its panel); haloAllowed  whether it may cross a
+//                   curve behind a halo (a halo on one band's colour preferred).
+// Returns:  the label's item as placed; null, with nothing drawn, where no spot is free.
+Item* placeLabel(Builder& b, const Ground& ground, Item label, const std::vector<Spot>& spots,
+                 const Box& within, bool haloAllowed)
+{
+    std::vector<Box> boxes;
+    std::vector<Spot> kept;
+    std::vector<bool> even;
+    for (const Spot& spot : spots) {
+        label.coords = {px(spot.x), px(spot.y)};
+        label.anchor = spot.anchor;
+        const Box box = textBox(label);
+        if (box.left >= within.left && box.right <= within.right && box.top >= within.top &&
+            box.bottom <= within.bottom) {
+            boxes.push_back(box);
+            kept.push_back(spot);
+            even.push_back(ground.evenUnder(box));
+        }
+    }
+    const Placer::Choice choice = b.placer.choose(boxes, haloAllowed, even);
+    if (choice.index < 0)
+        return nullptr;
+    const Spot& spot = kept[static_cast<size_t>(choice.index)];
+    const Box& box = boxes[static_cast<size_t>(choice.index)];
+    const double middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
+    label.coords = {px(spot.x), px(spot.y)};
+    label.anchor = spot.anchor;
+    label.fill = ground.inkAt(middleX);
+    if (choice.halo) {
+        const std::string colour = ground.colourAt(middleX, middleY);
+        Item& halo = b.rect(layerLabels, box.left - 1, box.top - 1, box.right + 1, box.bottom + 1,
+                            "", "halo");
+        halo.fill = colour;
+    }
+    return &b.put(label);
+}
+
+// A label's item before it is placed.
+Item labelItem(const std::string& text, double size, bool bold, bool upward,
+               const std::string& classes)
+{
+    Item item;
+    item.shape = Shape::text;
+    item.layer = layerLabels;
+    item.classes = classes;
+    item.text = text;
+    item.fontSize = size;
+    item.bold = bold;
+    item.upward = upward;
+    return item;
+}
+
+// The main panel's box, less a pixel all round.
+Box mainPanel(const Frame& f)
+{
+    return {f.left + 1, f.mainTop + 1, f.right - 1, f.mainBottom - 1};
+}
+
+// Whether the main panel is wide enough for its long labels (the events', the limits') to
+// stand behind halos over the curves; in a narrower one a label that cannot stand clear
+// is left out, since its halo would hide too much of the little there is.
+bool roomForHalos(const Frame& f)
+{
+    return f.right - f.left >= 400;
 }
 
 // --- The parts of the picture ---------------------------------------------------------
@@ -516,35 +682,41 @@ void drawBands(Builder& b, NightSky& sky, const Frame& f)
     }
 }
 
-// An event's label, turned to run along its edge, beside it on the side given.
-void eventLabel(Builder& b, NightSky& sky, const Frame& f, double t, const std::string& text,
+// An event's label, turned to run along its edge, beside it: on the side given, as high
+// as it can stand, else lower, else on the other side.
+void eventLabel(Builder& b, const Ground& ground, const Frame& f, double t, const std::string& text,
                 bool onTheRight)
 {
     if (isnan(t) || t <= f.t0 || t >= f.t1)
         return;
     const double gap = 3;
-    // Turned text stands to the left of its baseline.
-    const double x = onTheRight ? f.x(t) + gap + smallSize : f.x(t) - gap;
-    const double probe = t + (onTheRight ? 600 : -600);
-    Item& item = b.text(layerTwilight, x, f.mainTop + 6, text, smallSize, Anchor::end,
-                        darkAt(sky, probe) ? lightInk : darkInk, "event");
-    item.upward = true;
+    const double ascent = 0.93 * smallSize, descent = 0.24 * smallSize;
+    const Item label = labelItem(text, smallSize, false, true, "event");
+    const double length = textWidth(text, smallSize);
+    std::vector<Spot> spots;
+    for (bool right : {onTheRight, !onTheRight}) {
+        // Turned text stands to the left of its baseline.
+        const double x = right ? f.x(t) + gap + ascent : f.x(t) - gap - descent;
+        for (double top = f.mainTop + 6; top + length <= f.mainBottom - 2; top += 6)
+            spots.push_back({x, top, Anchor::end});
+    }
+    placeLabel(b, ground, label, spots, mainPanel(f), roomForHalos(f));
 }
 
-void drawEventLabels(Builder& b, NightSky& sky, const NIGHT& night, const Frame& f)
+void drawEventLabels(Builder& b, const Ground& ground, const NIGHT& night, const Frame& f)
 {
     const std::string minus18 =
         "\xE2\x88\x92"
         "18\xC2\xB0 ";  // "−18° "
-    eventLabel(b, sky, f, night.sunset, "sunset " + localClock(f, night.sunset), false);
-    eventLabel(b, sky, f, night.astronomicalDusk, minus18 + localClock(f, night.astronomicalDusk),
-               true);
-    eventLabel(b, sky, f, night.astronomicalDawn, minus18 + localClock(f, night.astronomicalDawn),
-               false);
-    eventLabel(b, sky, f, night.sunrise, "sunrise " + localClock(f, night.sunrise), true);
+    eventLabel(b, ground, f, night.sunset, "sunset " + localClock(f, night.sunset), false);
+    eventLabel(b, ground, f, night.astronomicalDusk,
+               minus18 + localClock(f, night.astronomicalDusk), true);
+    eventLabel(b, ground, f, night.astronomicalDawn,
+               minus18 + localClock(f, night.astronomicalDawn), false);
+    eventLabel(b, ground, f, night.sunrise, "sunrise " + localClock(f, night.sunrise), true);
 }
 
-void drawLimits(Builder& b, NightSky& sky, const Frame& f)
+void drawLimits(Builder& b, const Frame& f)
 {
     const double limitY = f.yMain(eventsAltitudeOfAirmass(limitAirmass), limitAirmass);
     const double markY = f.yMain(eventsAltitudeOfAirmass(markAirmass), markAirmass);
@@ -552,13 +724,33 @@ void drawLimits(Builder& b, NightSky& sky, const Frame& f)
         b.rect(layerLimits, f.left, markY, f.right, f.mainBottom, shadeColour, "beyond-mark");
     shade.fillOpacity = shadeOpacity;
     shade.value = "2.15";
-    b.line(layerLimits, {f.left, limitY, f.right, limitY}, limitColour, 1, "airmass-limit").value =
-        "2";
-    const char* colour = darkAt(sky, f.t1 - 300) ? lightInk : darkInk;
-    b.text(layerLimits, f.right - 4, limitY - 3, "airmass 2", smallSize, Anchor::end, colour,
-           "limit-label");
-    b.text(layerLimits, f.right - 4, markY + smallSize + 2, "airmass \xE2\x89\xA5 2.15", smallSize,
-           Anchor::end, colour, "limit-label");
+    Item& limit =
+        b.line(layerLimits, {f.left, limitY, f.right, limitY}, limitColour, 1, "airmass-limit");
+    limit.value = "2";
+    b.curve(limit);
+}
+
+// The limits' labels, along their lines: at the right end, else the left, else between;
+// left out where none of these is free (the legend names the limits too).
+void drawLimitLabels(Builder& b, const Ground& ground, const Frame& f)
+{
+    const double limitY = f.yMain(eventsAltitudeOfAirmass(limitAirmass), limitAirmass);
+    const double markY = f.yMain(eventsAltitudeOfAirmass(markAirmass), markAirmass);
+    auto along = [&](std::vector<Spot>& spots, double y) {
+        spots.push_back({f.right - 4, y, Anchor::end});
+        spots.push_back({f.left + 4, y, Anchor::start});
+        for (int k = 7; k >= 1; --k)
+            spots.push_back({f.left + (f.right - f.left) * k / 8, y, Anchor::middle});
+    };
+    std::vector<Spot> above, below;
+    along(above, limitY - 4.5);
+    along(below, markY + smallSize + 2);
+    along(below, markY + 2 * smallSize + 6);
+    placeLabel(b, ground, labelItem("airmass 2", smallSize, false, false, "limit-label"), above,
+               mainPanel(f), roomForHalos(f));
+    placeLabel(b, ground,
+               labelItem("airmass \xE2\x89\xA5 2.15", smallSize, false, false, "limit-label"),
+               below, mainPanel(f), roomForHalos(f));
 }
 
 void drawMoon(Builder& b, NightSky& sky, const Frame& f, const std::vector<double>& times)
@@ -573,7 +765,37 @@ void drawMoon(Builder& b, NightSky& sky, const Frame& f, const std::vector<doubl
     }
     for (const std::vector<double>& run :
          clippedRuns(samples, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f))
-        b.line(layerMoon, run, moonColour, moonWidth, "moon-altitude").dash = moonDash;
+        b.curve(b.line(layerMoon, run, moonColour, moonWidth, "moon-altitude")).dash = moonDash;
+}
+
+// The instants the Moon crosses the altitude below which the prediction counts no
+// moonlight (prediction.h: moonlightLevel): there the sky towards every target steps by
+// the Moon's share. A dashed line across the sky panel at each.
+std::vector<double> drawMoonCutoff(Builder& b, NightSky& sky, const Frame& f)
+{
+    CROSSING crossings[8];
+    const CROSSING_CURVE altitude = [](double t, void* data) {
+        return static_cast<NightSky*>(data)->moonAltitude(t);
+    };
+    const int found = crossingSearch(altitude, &sky, f.t0, f.t1, 600, moonlightCountsAbove,
+                                     crossings, static_cast<int>(std::size(crossings)));
+    std::vector<double> instants;
+    for (int i = 0; i < std::min(found, static_cast<int>(std::size(crossings))); ++i) {
+        const double t = crossings[i].time, x = f.x(t);
+        Item& line = b.line(layerSky, {x, f.skyTop, x, f.skyBottom}, moonColour, 1, "moon-cutoff");
+        line.dash = moonCutoffDash;
+        line.value = std::to_string(static_cast<long long>(floor(t + 0.5)));
+        b.marker(line);
+        instants.push_back(t);
+    }
+    return instants;
+}
+
+// Whether a target's transit is drawn: within the chart and above the main panel's bottom.
+bool transitShown(const TargetTrack& track, const Frame& f)
+{
+    const TARGET_EVENTS& e = track.events;
+    return e.transit >= f.t0 && e.transit <= f.t1 && e.maxAltitude >= f.lowestAltitude;
 }
 
 void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t index,
@@ -582,30 +804,52 @@ void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t ind
     const char* colour = targetColours[index];
     for (const std::vector<double>& run :
          clippedRuns(track.altitude, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f))
-        b.line(layerTargets, run, colour, curveWidth, "curve " + token);
+        b.curve(b.line(layerTargets, run, colour, curveWidth, "curve " + token));
     for (const std::vector<double>& run :
          clippedRuns(track.sky, skyBrightest, skyFaintest, f.skyTop, f.skyBottom, f))
-        b.line(layerSky, run, colour, skyCurveWidth, "sky-curve " + token);
+        b.curve(b.line(layerSky, run, colour, skyCurveWidth, "sky-curve " + token));
 
     const TARGET_EVENTS& e = track.events;
-    if (!(e.transit >= f.t0 && e.transit <= f.t1 && e.maxAltitude >= f.lowestAltitude))
+    if (!transitShown(track, f))
         return;
     const double cx = f.x(e.transit), cy = f.yMain(e.maxAltitude, track.transitAirmass);
     Item& marker = b.circle(layerTargets, cx, cy, 4.5, colour, "transit " + token);
     marker.stroke = markerOutline;
     marker.strokeWidth = 1;
     marker.value = std::to_string(static_cast<long long>(floor(e.transit + 0.5)));
-    const double above = cy - 8;
-    const double labelY = above - smallSize < f.mainTop ? cy + 8 + smallSize : above;
-    b.text(layerTargets, cx, labelY, std::to_string(index + 1), smallSize, Anchor::middle, colour,
-           "transit-label " + token)
-        .bold = true;
+    b.marker(marker);
+}
+
+// The number at a target's transit dot: above it, else below, beside, at a corner, a
+// little farther out; in the target's colour, behind a halo where it must cross a curve;
+// left out where the dot is hemmed in (the legend names the colour).
+void drawTransitLabel(Builder& b, const Ground& ground, const TargetTrack& track, const Frame& f,
+                      size_t index, const std::string& token)
+{
+    if (!transitShown(track, f))
+        return;
+    const TARGET_EVENTS& e = track.events;
+    const double cx = f.x(e.transit), cy = f.yMain(e.maxAltitude, track.transitAirmass);
+    Item label =
+        labelItem(std::to_string(index + 1), smallSize, true, false, "transit-label " + token);
+    const std::vector<Spot> spots = {
+        {cx, cy - 9, Anchor::middle},       {cx, cy + 16, Anchor::middle},
+        {cx + 7, cy + 3.5, Anchor::start},  {cx - 7, cy + 3.5, Anchor::end},
+        {cx + 6, cy - 7, Anchor::start},    {cx - 6, cy - 7, Anchor::end},
+        {cx + 6, cy + 14, Anchor::start},   {cx - 6, cy + 14, Anchor::end},
+        {cx, cy - 20, Anchor::middle},      {cx, cy + 27, Anchor::middle},
+        {cx + 17, cy + 3.5, Anchor::start}, {cx - 17, cy + 3.5, Anchor::end},
+    };
+    // In the target's colour, not the band's ink.
+    if (Item* placed = placeLabel(b, ground, label, spots, mainPanel(f), true))
+        placed->fill = targetColours[index];
 }
 
 void drawSkyReference(Builder& b, const Frame& f)
 {
     const double y = f.ySky(f.darkSky);
-    b.line(layerSky, {f.left, y, f.right, y}, limitColour, 1, "dark-sky").dash = darkSkyDash;
+    b.curve(b.line(layerSky, {f.left, y, f.right, y}, limitColour, 1, "dark-sky")).dash =
+        darkSkyDash;
 }
 
 // A tick on a vertical axis with its label; outward from the panel.
@@ -614,10 +858,18 @@ void yTick(Builder& b, const Frame& f, bool onTheRight, double y, const std::str
 {
     const double x = onTheRight ? f.right : f.left;
     const double out = onTheRight ? tickLength : -tickLength;
-    b.line(layerAxes, {x, y, x + out, y}, ink, 1, "tick " + kind).value = value;
-    if (!label.empty())
-        b.text(layerAxes, x + out * 1.6, y + 4, label, labelSize,
-               onTheRight ? Anchor::start : Anchor::end, ink, "label " + kind);
+    b.marker(b.line(layerAxes, {x, y, x + out, y}, ink, 1, "tick " + kind)).value = value;
+    if (label.empty())
+        return;
+    // Left out where it would meet a label already drawn (the sky's 14 under the main
+    // panel's lowest label, altitudes 90 and 60 on a short airmass axis).
+    Item item = labelItem(label, labelSize, false, false, "label " + kind);
+    item.layer = layerAxes;
+    item.coords = {px(x + out * 1.6), px(y + 4)};
+    item.anchor = onTheRight ? Anchor::start : Anchor::end;
+    item.fill = ink;
+    if (!b.placer.meetsObstacle(textBox(item)))
+        b.put(item);
 }
 
 void axisTitle(Builder& b, double x, double top, double bottom, const std::string& text)
@@ -659,12 +911,13 @@ void drawTimeAxes(Builder& b, const Frame& f)
         const bool utTick = hour >= firstHour;
         const double x = f.x(static_cast<double>(from));
         if (utTick)
-            b.line(layerAxes, {x, f.skyBottom, x, f.skyBottom + tickLength}, ink, 1, "tick ut")
+            b.marker(b.line(layerAxes, {x, f.skyBottom, x, f.skyBottom + tickLength}, ink, 1,
+                            "tick ut"))
                 .value = std::to_string(from);
         for (long long t : local) {
             const double xLocal = f.x(static_cast<double>(t));
-            b.line(layerAxes, {xLocal, f.mainTop, xLocal, f.mainTop - tickLength}, ink, 1,
-                   "tick local")
+            b.marker(b.line(layerAxes, {xLocal, f.mainTop, xLocal, f.mainTop - tickLength}, ink, 1,
+                            "tick local"))
                 .value = std::to_string(t);
         }
         if (timeUnits::floorMod(hour, labelEvery) != 0)
@@ -730,6 +983,80 @@ void drawMainAxes(Builder& b, const Frame& f)
     }
 }
 
+// The sky panel's key, in the margin to its right: each target's number with a swatch of
+// its colour, stacked in the order its sky curve lies at the end of the darkest part of
+// the night (astronomical dawn; the middle of the night where the Sun stays above -18
+// degrees, or of the chart where it does not set), the brighter sky on top, each as near
+// its curve's height as the others leave room for, in two columns where one would not
+// hold them. A target without a sky curve has no entry.
+void drawSkyKey(Builder& b, const std::vector<TargetTrack>& tracks,
+                const std::vector<std::string>& tokens, const NIGHT& night, const Frame& f)
+{
+    double when = (f.t0 + f.t1) / 2;
+    if (!isnan(night.astronomicalDawn) && night.astronomicalDawn > f.t0 &&
+        night.astronomicalDawn < f.t1)
+        when = night.astronomicalDawn;
+    else if (!isnan(night.sunset) && !isnan(night.sunrise))
+        when = (night.sunset + night.sunrise) / 2;
+    struct Entry {
+        size_t target;
+        double y;  // the middle of its text, pixels
+    };
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const Sample* nearest = nullptr;
+        for (const Sample& s : tracks[i].sky)
+            if (s.defined && s.value >= skyBrightest && s.value <= skyFaintest &&
+                (nearest == nullptr || fabs(s.t - when) < fabs(nearest->t - when)))
+                nearest = &s;
+        if (nearest != nullptr)
+            entries.push_back({i, nearest->y});
+    }
+    if (entries.empty())
+        return;
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& c) { return a.y < c.y; });
+
+    const double ascent = 0.93 * smallSize, descent = 0.24 * smallSize;
+    const double pitch = ascent + descent + 2 * Placer::gap;  // from one entry to the next
+    const double top = f.skyTop - 4, bottom = f.skyBottom + 6;
+    const size_t columns = static_cast<double>(entries.size()) * pitch <= bottom - top ? 1 : 2;
+    const double columnWidth = 23, keyLeft = f.right + 3;
+    // Each column's entries as near their curves as the pitch allows, inside the key.
+    for (size_t column = 0; column < columns; ++column) {
+        std::vector<Entry*> mine;
+        for (size_t k = column; k < entries.size(); k += columns)
+            mine.push_back(&entries[k]);
+        const double low = top + pitch / 2, high = bottom - pitch / 2;
+        for (size_t k = 0; k < mine.size(); ++k)
+            mine[k]->y = std::max(k == 0 ? low : mine[k - 1]->y + pitch, mine[k]->y);
+        for (size_t k = mine.size(); k-- > 0;)
+            mine[k]->y = std::min(k + 1 == mine.size() ? high : mine[k + 1]->y - pitch, mine[k]->y);
+    }
+    double keyTop = bottom, keyBottom = top;
+    for (const Entry& e : entries) {
+        keyTop = std::min(keyTop, e.y - pitch / 2);
+        keyBottom = std::max(keyBottom, e.y + pitch / 2);
+    }
+    b.rect(layerLegend, keyLeft, keyTop - 1, keyLeft + 2 + columnWidth * columns, keyBottom + 1,
+           legendColour, "sky-key-box");
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const Entry& e = entries[k];
+        const double x = keyLeft + 3 + columnWidth * static_cast<double>(k % columns);
+        const double baseline = e.y + (ascent - descent) / 2;
+        Item label = labelItem(std::to_string(e.target + 1), smallSize, true, false,
+                               "sky-key " + tokens[e.target]);
+        label.layer = layerLegend;
+        label.coords = {px(x + 8), px(baseline)};
+        label.fill = lightInk;
+        if (b.placer.meetsObstacle(textBox(label)))
+            continue;
+        b.line(layerLegend, {x, e.y, x + 6, e.y}, targetColours[e.target], skyCurveWidth + 1,
+               "swatch sky-key-swatch " + tokens[e.target]);
+        b.put(label);
+    }
+}
+
 // The title and the subtitle naming the targets; the whole title for the document.
 void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& d)
 {
@@ -767,10 +1094,10 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
 // The legend: the targets with their least Moon separation, the Moon, the limits and,
 // when there is room, the bands.
 void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrack>& tracks,
-                const NIGHT& night, const Frame& f)
+                const NIGHT& night, const Frame& f, bool moonCutoff)
 {
     const size_t targets = request.targets.size();
-    const size_t fixedLines = 1 + targets + 4;
+    const size_t fixedLines = 1 + targets + 4 + (moonCutoff ? 2 : 0);
     const size_t bandLines = 1 + std::size(bands);
     const double room = std::min(f.skyBottom, request.height - 8.0) - f.mainTop - 10;
     bool showBands = room / static_cast<double>(fixedLines + bandLines) >= 13;
@@ -827,6 +1154,31 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
     y += step;
     swatchLine(limitColour, 1, darkSkyDash, "swatch");
     entry("dark sky, " + fixed(f.darkSky, 1) + " mag", "legend-limit");
+    if (moonCutoff) {
+        // The sky panel's dashed lines where the Moon crosses the moonlight's cut-off.
+        y += step;
+        const double middle = (swatchLeft + swatchRight) / 2;
+        b.line(layerLegend, {middle, y - 9, middle, y + 1 + step}, moonColour, 1, "swatch").dash =
+            moonCutoffDash;
+        // In full where it fits, else in short and smaller.
+        const double textRoom = right - 6 - textLeft;
+        const std::string minus6 =
+            "\xE2\x88\x92"
+            "6\xC2\xB0";
+        std::string lines[2] = {"moonlight counted while", "the Moon is above " + minus6};
+        double size = labelSize;
+        if (textWidth(lines[0], size) > textRoom || textWidth(lines[1], size) > textRoom) {
+            lines[0] = "moonlight counted";
+            lines[1] = "if Moon above " + minus6;
+            size = smallSize;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (k > 0)
+                y += step;
+            b.text(layerLegend, textLeft, y, fitText(lines[k], size, false, textRoom), size,
+                   Anchor::start, lightInk, "legend-moon-cutoff");
+        }
+    }
     if (!showBands)
         return;
     y += step;
@@ -905,20 +1257,27 @@ void drawNight(const Request& request, Drawing* pDrawing)
     Drawing& d = *pDrawing;
     d.width = request.width;
     d.height = request.height;
+    // First all that labels keep clear of, then the labels, the most hemmed in first.
     Builder b;
     b.rect(layerBackground, 0, 0, request.width, request.height, background, "background");
     drawBands(b, sky, f);
-    drawEventLabels(b, sky, night, f);
-    drawLimits(b, sky, f);
+    drawLimits(b, f);
     drawMoon(b, sky, f, samples.times);
     const std::vector<std::string> tokens = targetTokens(request.targets);
     for (size_t i = 0; i < tracks.size(); ++i)
         drawTarget(b, tracks[i], f, i, tokens[i]);
     drawSkyReference(b, f);
+    const bool moonCutoff = !drawMoonCutoff(b, sky, f).empty();
     drawTimeAxes(b, f);
     drawMainAxes(b, f);
     drawTitle(b, request, night, d);
-    drawLegend(b, request, tracks, night, f);
+    drawLegend(b, request, tracks, night, f, moonCutoff);
+    const Ground ground(sky, f);
+    for (size_t i = 0; i < tracks.size(); ++i)
+        drawTransitLabel(b, ground, tracks[i], f, i, tokens[i]);
+    drawEventLabels(b, ground, night, f);
+    drawLimitLabels(b, ground, f);
+    drawSkyKey(b, tracks, tokens, night, f);
     b.handOver(&d.items);
 }
 

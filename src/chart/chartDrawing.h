@@ -33,6 +33,7 @@ enum Layer {
     layerMoon,
     layerTargets,
     layerSky,
+    layerLabels,
     layerAxes,
     layerLegend,
     layerCount
