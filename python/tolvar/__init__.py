@@ -1,0 +1,1280 @@
+"""tolvar -- plan an observing night: the Sun, the Moon and the twilights, a target's rise,
+transit and set, the observable windows of many targets in a night or month by month in a
+year, the prediction table and the night's chart, at the library's fixed site or at any
+observatory.
+
+Units: angles in degrees, right ascension included (astropy's convention), or
+sexagesimal text read as the Tcl commands read it ("5:35:17.3" is a right ascension in
+hours, "-5:23:28" a declination in degrees); an astropy ``Quantity`` or ``SkyCoord``
+carries its own unit (a ``SkyCoord``: its ICRS place). Instants: numpy ``datetime64`` of
+any unit (naive, taken as UTC), a timezone-aware ``datetime`` (a naive one is refused),
+an astropy ``Time``, or Unix seconds (int or float), each rounded to the nearest second
+as the Tcl commands do. Results: numpy arrays, instants as ``datetime64[s]`` (``NaT`` for
+an event that does not happen), with ``.to_table()`` (astropy) and ``.to_pandas()``.
+
+The package is the compiled extension ``tolvar._core`` over the library's Tcl-free core,
+linked in statically, so ``import tolvar`` needs no Tcl. It is built with pybind11
+(Debian's pybind11-dev and python3-pybind11): header-only, packaged in Debian, with
+first-class numpy arrays and the GIL released around every batched call
+(``py::gil_scoped_release``), so threads (and ``tolvar.dask``'s workers) overlap. Every
+function gives the numbers of the Tcl command of the same name (``tolvar::observable``
+and the rest) for the same arguments, to the bit.
+
+Functions: Site, site, sites, night, sun, events, observable, season, table, chart.
+
+Submodules (written over this API, imported on demand):
+    tolvar.astroplan -- an adapter between astroplan's targets and constraints and these
+                        functions.
+    tolvar.dask      -- observable and season mapped over the partitions of a catalogue.
+
+Example
+-------
+>>> import tolvar
+>>> n = tolvar.night(date="2026-12-24")
+>>> n["sunset"]
+numpy.datetime64('2026-12-25T00:27:58')
+>>> r = tolvar.observable(["5:35:17.3"], ["-5:23:28"], names=["M42"], date="2026-12-24")
+>>> float(r["hours"][0]) > 0
+True
+"""
+
+import calendar as _calendar
+import datetime as _datetime
+import math as _math
+import numbers as _numbers
+from fractions import Fraction as _Fraction
+
+import numpy as _np
+
+from . import _core
+
+__version__ = _core.VERSION
+
+__all__ = [
+    "Site",
+    "site",
+    "sites",
+    "night",
+    "sun",
+    "events",
+    "observable",
+    "season",
+    "table",
+    "chart",
+    "Result",
+    "Night",
+    "CHUNK",
+]
+
+# The targets one call of the compiled search takes at a time: a call over more is cut
+# into chunks of this many, so that what it holds beside its results stays bounded.
+CHUNK = 65536
+
+_FIRST = _core.FIRST_INSTANT
+_END = _core.END_INSTANT
+_NAT = _np.datetime64("NaT", "s")
+
+
+def __getattr__(name):
+    # The submodules written over this API, imported when first named.
+    if name in ("astroplan", "dask"):
+        import importlib
+
+        return importlib.import_module("." + name, __name__)
+    raise AttributeError(f"module 'tolvar' has no attribute {name!r}")
+
+
+# --- Reading values ------------------------------------------------------------------------
+
+
+def _text(value):
+    """The text of a value in messages, as a Tcl command would quote it."""
+    if isinstance(value, (float, _np.floating)):
+        return repr(float(value))
+    return str(value)
+
+
+def _bad(what, value, expected):
+    return ValueError(f'bad {what} "{_text(value)}": {expected}')
+
+
+def _sexagesimal(what, text):
+    """A sexagesimal text read as the tolvar command reads its arguments."""
+    status, value = _core.read_sexagesimal(text)
+    if status == 1:
+        raise _bad(what, text, "expected a sexagesimal number such as 12:30:45")
+    if status == 2:
+        raise _bad(what, text, "not a finite number")
+    return value
+
+
+def _astropy_units():
+    try:
+        import astropy.units as u  # noqa: F401
+    except ImportError:
+        return None
+    return u
+
+
+def _is_quantity(value):
+    return type(value).__name__ == "Quantity" or hasattr(value, "unit") and hasattr(value, "to_value")
+
+
+def _is_skycoord(value):
+    return type(value).__name__ == "SkyCoord" and hasattr(value, "icrs")
+
+
+def _strings(value):
+    """Whether a value is text or an array of texts."""
+    if isinstance(value, str):
+        return True
+    if isinstance(value, _np.ndarray):
+        return value.dtype.kind in "US" or (
+            value.dtype == object and value.size > 0 and isinstance(value.flat[0], str)
+        )
+    if isinstance(value, (list, tuple)) and len(value) > 0:
+        return any(isinstance(v, str) for v in value)
+    return False
+
+
+def _angle_array(value, what, hours):
+    """Right ascensions in hours (hours=True) or declinations in degrees, float64, from
+    degrees, sexagesimal text (hours for a right ascension) or a Quantity."""
+    if _is_quantity(value):
+        u = _astropy_units()
+        unit = u.hourangle if hours else u.deg
+        return _np.atleast_1d(_np.asarray(value.to_value(unit), dtype=_np.float64))
+    if _strings(value):
+        texts = _np.atleast_1d(_np.asarray(value, dtype=object))
+        out = _np.empty(texts.shape, dtype=_np.float64)
+        for i, t in enumerate(texts.flat):
+            if isinstance(t, str):
+                try:
+                    out.flat[i] = _sexagesimal(what, t)
+                except ValueError as e:
+                    raise _row_error(i, texts.size, e) from None
+            else:
+                out.flat[i] = float(t) / 15 if hours else float(t)
+        return out
+    array = _np.atleast_1d(_np.asarray(value))
+    if array.dtype.kind not in "iuf":
+        raise TypeError(f"{what}: expected numbers (degrees), text or a Quantity")
+    array = array.astype(_np.float64)
+    return array / 15 if hours else array
+
+
+def _row_error(index, count, error):
+    if count == 1:
+        return error
+    return ValueError(f"bad target {index}: {error}")
+
+
+def _targets(ra, dec):
+    """The targets' right ascensions (hours) and declinations (degrees), broadcast
+    together and checked as the Tcl commands check a target list."""
+    if _is_skycoord(ra):
+        if dec is not None:
+            raise TypeError("a SkyCoord carries its declination: give no dec")
+        icrs = ra.icrs
+        u = _astropy_units()
+        ra_hours = _np.atleast_1d(_np.asarray(icrs.ra.to_value(u.hourangle), dtype=_np.float64))
+        dec_degrees = _np.atleast_1d(_np.asarray(icrs.dec.to_value(u.deg), dtype=_np.float64))
+    else:
+        if dec is None:
+            raise TypeError("dec is required (or give a SkyCoord as ra)")
+        ra_hours = _angle_array(ra, "ra", True)
+        dec_degrees = _angle_array(dec, "dec", False)
+    ra_hours, dec_degrees = _np.broadcast_arrays(ra_hours, dec_degrees)
+    ra_hours = _np.ascontiguousarray(ra_hours.ravel(), dtype=_np.float64)
+    dec_degrees = _np.ascontiguousarray(dec_degrees.ravel(), dtype=_np.float64)
+    count = ra_hours.size
+    bad = ~_np.isfinite(ra_hours)
+    if bad.any():
+        i = int(_np.argmax(bad))
+        raise _row_error(i, count, _bad("ra", ra_hours[i], "not a finite number"))
+    bad = ~_np.isfinite(dec_degrees)
+    if bad.any():
+        i = int(_np.argmax(bad))
+        raise _row_error(i, count, _bad("dec", dec_degrees[i], "not a finite number"))
+    bad = (dec_degrees < -90) | (dec_degrees > 90)
+    if bad.any():
+        i = int(_np.argmax(bad))
+        raise _row_error(
+            i, count, _bad("dec", dec_degrees[i], "must be between -90 and 90 degrees")
+        )
+    return ra_hours, dec_degrees
+
+
+def _number(what, value, low, high):
+    """A plain number from low to high, as the Tcl commands' numeric options."""
+    try:
+        if isinstance(value, bool):
+            raise TypeError
+        if _is_quantity(value):
+            raise TypeError
+        number = float(value)
+    except (TypeError, ValueError):
+        number = _math.nan
+    if not (low <= number <= high):
+        raise _bad(what, value, f"expected a number from {low:g} to {high:g}")
+    return number
+
+
+def _angle(what, value, low, high):
+    """An angle in degrees (a number, sexagesimal text or a Quantity) from low to high."""
+    if _is_quantity(value):
+        degrees = float(value.to_value(_astropy_units().deg))
+    elif isinstance(value, str):
+        degrees = _sexagesimal(what, value)
+    else:
+        try:
+            if isinstance(value, bool):
+                raise TypeError
+            degrees = float(value)
+        except (TypeError, ValueError):
+            raise _bad(what, value, "expected a sexagesimal number such as 12:30:45") from None
+        if not _math.isfinite(degrees):
+            raise _bad(what, value, "not a finite number")
+    if not (low <= degrees <= high):
+        raise _bad(what, value, f"must be between {low:g} and {high:g} degrees")
+    return degrees
+
+
+_UNIT_SECONDS = {
+    "Y": None,
+    "M": None,
+    "W": _Fraction(604800),
+    "D": _Fraction(86400),
+    "h": _Fraction(3600),
+    "m": _Fraction(60),
+    "s": _Fraction(1),
+    "ms": _Fraction(1, 10**3),
+    "us": _Fraction(1, 10**6),
+    "ns": _Fraction(1, 10**9),
+    "ps": _Fraction(1, 10**12),
+    "fs": _Fraction(1, 10**15),
+    "as": _Fraction(1, 10**18),
+}
+
+
+def _round_half_up(fraction):
+    return _math.floor(fraction + _Fraction(1, 2))
+
+
+def _seconds(value, what):
+    """Unix seconds of an instant, rounded to the nearest second, or raise."""
+    if isinstance(value, bool):
+        raise TypeError(f"{what}: expected an instant, not a bool")
+    if isinstance(value, (int, _np.integer)):
+        return int(value)
+    if isinstance(value, (float, _np.floating)):
+        if not _math.isfinite(value):
+            raise _bad(what, value, "expected integer seconds since 1970 UTC, in the years 1900 to 2099")
+        return _round_half_up(_Fraction(float(value)))
+    if isinstance(value, _np.datetime64):
+        if _np.isnat(value):
+            raise _bad(what, value, "expected an instant, not NaT")
+        unit, count = _np.datetime_data(value.dtype)
+        if _UNIT_SECONDS.get(unit) is None:
+            value = value.astype("datetime64[s]")
+            unit, count = "s", 1
+        ticks = int(value.astype(_np.int64))
+        return _round_half_up(ticks * count * _UNIT_SECONDS[unit])
+    if isinstance(value, _datetime.datetime):
+        if value.tzinfo is None or value.utcoffset() is None:
+            raise ValueError(
+                f'bad {what} "{value}": a naive datetime; give its timezone (tzinfo) '
+                "or a numpy datetime64 (taken as UTC)"
+            )
+        utc = value.astimezone(_datetime.timezone.utc)
+        whole = _calendar.timegm(utc.timetuple())
+        return _round_half_up(whole + _Fraction(utc.microsecond, 10**6))
+    if isinstance(value, _datetime.date):
+        raise TypeError(f"{what}: expected an instant; a date is given as date=")
+    if type(value).__name__ == "Time" and hasattr(value, "unix"):
+        if value.shape != ():
+            raise TypeError(f"{what}: expected one instant, not an array of them")
+        return _round_half_up(_Fraction(float(value.utc.unix)))
+    if isinstance(value, str):
+        try:
+            return int(value)
+        except ValueError:
+            raise _bad(
+                what, value, "expected integer seconds since 1970 UTC, in the years 1900 to 2099"
+            ) from None
+    raise TypeError(f"{what}: expected an instant (datetime64, aware datetime, astropy Time or seconds)")
+
+
+def _instant(value, what="at"):
+    """An instant of the years served, Unix seconds, or None for None."""
+    if value is None:
+        return None
+    secs = _seconds(value, what)
+    if not (_FIRST <= secs < _END):
+        raise _bad(what, value, "expected integer seconds since 1970 UTC, in the years 1900 to 2099")
+    return secs
+
+
+def _date(value):
+    """A local date (year, month, day) of 1900-01-01 to 2099-12-31, or None."""
+    if value is None:
+        return None
+    if isinstance(value, _datetime.datetime):
+        raise TypeError("date: expected a date (YYYY-MM-DD); an instant is given as at=")
+    if isinstance(value, _datetime.date):
+        text = value.isoformat()
+    elif isinstance(value, _np.datetime64):
+        text = str(value.astype("datetime64[D]"))
+    elif isinstance(value, str):
+        text = value
+    else:
+        text = str(value)
+    read = _core.read_date(text)
+    if read is None:
+        raise _bad("date", value, "expected a date YYYY-MM-DD from 1900-01-01 to 2099-12-31")
+    return read
+
+
+def _equinox(value):
+    """The equinox of the coordinates: NaN for "date" (no precession), else a Julian
+    epoch from 1000 to 3000."""
+    expected = "expected date, J2000 or a Julian epoch such as J2016.0"
+    if value is None:
+        return _math.nan
+    if type(value).__name__ == "Time" and hasattr(value, "jyear"):
+        epoch = float(value.jyear)
+    elif isinstance(value, str):
+        if value == "date":
+            return _math.nan
+        body = value[1:] if value.startswith("J") else None
+        import re
+
+        if body is None or not re.fullmatch(r"[0-9]+(\.[0-9]+)?", body):
+            raise _bad("equinox", value, expected)
+        epoch = float(body)
+    elif isinstance(value, (int, float, _np.integer, _np.floating)) and not isinstance(value, bool):
+        epoch = float(value)
+    else:
+        raise _bad("equinox", value, expected)
+    if not (1000 <= epoch <= 3000):
+        raise _bad("equinox", value, expected)
+    return epoch
+
+
+def _now():
+    import time
+
+    return int(time.time())
+
+
+# --- Sites ------------------------------------------------------------------------------
+
+
+def _read_angle_text(text, positive, negative):
+    """Degrees (or hours) of "D", "D:M" or "D:M:S" text, with a sign or a hemisphere
+    letter, as tolvar::site define reads a site's fields; None for anything else."""
+    t = text.strip(" ")
+    negate = signed = False
+    if t[:1] in ("+", "-"):
+        negate, signed = t[0] == "-", True
+        t = t[1:]
+    if positive and t:
+        last = t[-1].upper()
+        if last in (positive, negative):
+            if signed:
+                return None
+            negate = last == negative
+            t = t[:-1].rstrip(" ")
+    fields = t.split(":")
+    if len(fields) > 3:
+        return None
+    values = []
+    for k, f in enumerate(fields):
+        last = k == len(fields) - 1
+        if not f or not all(c.isdigit() and c.isascii() or (c == "." and last) for c in f):
+            return None
+        if f.count(".") > 1 or not any(c.isdigit() for c in f):
+            return None
+        v = float(f)
+        if k > 0 and not v < 60:
+            return None
+        values.append(v)
+    values += [0.0] * (3 - len(values))
+    value = values[0] + (values[1] + values[2] / 60) / 60
+    return -value if negate else value
+
+
+def _site_angle(value, positive, negative):
+    if _is_quantity(value):
+        return float(value.to_value(_astropy_units().deg))
+    if isinstance(value, str):
+        try:
+            return float(value)
+        except ValueError:
+            return _read_angle_text(value, positive, negative)
+    if isinstance(value, bool):
+        return None
+    try:
+        return float(value)
+    except (TypeError, ValueError):
+        return None
+
+
+_UNSET = object()
+
+
+class Site:
+    """An observing site: where it is, its civil time, its sky and its horizon.
+
+    Units: longitude and latitude in degrees (east and north positive; or text such as
+    "111:35:45.7W", "24:37:38S", "17.88E"; a sexagesimal longitude needs its hemisphere
+    or a sign), elevation in metres, utc_offset in hours east of UTC (None: follow the
+    zone's standard offset night by night), extinction in V magnitudes per airmass,
+    dark_sky in V magnitudes per square arc second, horizon as (azimuth, altitude)
+    pairs in degrees, azimuths rising from 0 to below 360.
+
+    The fields are those of the dict of ``tolvar::site get``: name, aliases, longitude,
+    latitude, elevation, utc_offset, zone, extinction, dark_sky, horizon, source. As for
+    ``tolvar::site define``, longitude and latitude are required; with a zone and no
+    utc_offset the nights follow the zone, with a utc_offset and no zone there is none;
+    with neither, the fixed site's (UTC-7, America/Phoenix). Invalid values raise
+    ValueError with the Tcl command's message. Sites compare equal by their values and
+    pickle.
+
+    Example
+    -------
+    >>> backyard = tolvar.Site(name="backyard", longitude="4:21:07E",
+    ...                        latitude="50:51:00N", elevation=60, zone="Europe/Brussels")
+    >>> tolvar.night(date="2026-12-24", site=backyard)["zone"]
+    'Europe/Brussels'
+    """
+
+    __slots__ = ("_fields", "aliases", "source")
+
+    def __init__(
+        self,
+        name="",
+        longitude=None,
+        latitude=None,
+        elevation=0.0,
+        utc_offset=_UNSET,
+        zone=_UNSET,
+        extinction=0.132,
+        dark_sky=22.0,
+        horizon=(),
+        aliases=(),
+        source="",
+    ):
+        default = _core.site_default()
+        context = f'site "{name}"' if name else "site"
+        name = str(name)
+        if len(name.encode()) >= 64:
+            raise _bad("name", name, "expected at most 63 bytes")
+        if longitude is None or latitude is None:
+            missing = "longitude" if longitude is None else "latitude"
+            raise ValueError(
+                f"bad {context}: no {missing} (a site's dict gives its longitude and latitude at least)"
+            )
+        lon = _site_angle(longitude, "E", "W")
+        if lon is None:
+            raise _bad("longitude", longitude, "expected degrees such as -111.596, 111:35:45.7W or 17.88E")
+        if isinstance(longitude, str) and ":" in longitude:
+            t = longitude.strip(" ")
+            if not (t[:1] in "+-" and t[:1] or t[-1:] in "EeWw" and t[-1:]):
+                raise _bad("longitude", longitude, "give its hemisphere (E or W) or a sign (east positive)")
+        lat = _site_angle(latitude, "N", "S")
+        if lat is None:
+            raise _bad("latitude", latitude, "expected degrees such as -24.627, 24:37:38S or 31.96N")
+        try:
+            elev = float(elevation)
+        except (TypeError, ValueError):
+            raise _bad("elevation", elevation, "expected metres above sea level") from None
+        have_offset, have_zone = utc_offset is not _UNSET, zone is not _UNSET
+        if have_offset:
+            if utc_offset is None or utc_offset == "":
+                offset = _math.nan
+            else:
+                offset = _site_angle(utc_offset, "", "")
+                if offset is None:
+                    raise _bad(
+                        "utc_offset",
+                        utc_offset,
+                        'expected hours east of UTC such as -7 or 5:30, or "" to follow the zone',
+                    )
+        else:
+            offset = default[4]
+        if have_zone:
+            zone = "" if zone is None else str(zone)
+            if len(zone.encode()) >= 64:
+                raise _bad("zone", zone, "expected at most 63 bytes")
+        else:
+            zone = default[5]
+        if have_zone and not have_offset:
+            offset = _math.nan
+        elif have_offset and not have_zone:
+            zone = ""
+        try:
+            ext = float(extinction)
+        except (TypeError, ValueError):
+            raise _bad("extinction", extinction, "expected magnitudes per airmass") from None
+        try:
+            dark = float(dark_sky)
+        except (TypeError, ValueError):
+            raise _bad("dark_sky", dark_sky, "expected V magnitudes per square arc second") from None
+        mask = _horizon(horizon, "horizon")
+        fields = (name, lon, lat, elev, offset, zone, ext, dark, mask)
+        problem = _core.site_problem(fields)
+        if problem:
+            raise ValueError(f"bad {context}: {problem}")
+        self._fields = fields
+        self.aliases = tuple(aliases)
+        self.source = str(source)
+
+    @classmethod
+    def _of(cls, fields, aliases=(), source=""):
+        site = cls.__new__(cls)
+        site._fields = tuple(fields[:8]) + (tuple(tuple(p) for p in fields[8]),)
+        site.aliases = tuple(aliases)
+        site.source = source
+        return site
+
+    name = property(lambda self: self._fields[0])
+    longitude = property(lambda self: self._fields[1])
+    latitude = property(lambda self: self._fields[2])
+    elevation = property(lambda self: self._fields[3])
+    utc_offset = property(lambda self: None if _math.isnan(self._fields[4]) else self._fields[4])
+    zone = property(lambda self: self._fields[5])
+    extinction = property(lambda self: self._fields[6])
+    dark_sky = property(lambda self: self._fields[7])
+    horizon = property(lambda self: self._fields[8])
+
+    def with_horizon(self, horizon):
+        """The same site with another horizon mask: (azimuth, altitude) pairs, degrees.
+
+        Example
+        -------
+        >>> tolvar.site("paranal").with_horizon([(0, 10), (180, 20)]).horizon
+        ((0.0, 10.0), (180.0, 20.0))
+        """
+        fields = self._fields[:8] + (_horizon(horizon, "horizon"),)
+        return Site._of(fields, self.aliases, self.source)
+
+    def as_dict(self):
+        """The site as the dict of ``tolvar::site get`` (degrees, metres, hours)."""
+        d = {
+            "name": self.name,
+            "aliases": list(self.aliases),
+            "longitude": self.longitude,
+            "latitude": self.latitude,
+            "elevation": self.elevation,
+            "utc_offset": self.utc_offset,
+            "zone": self.zone,
+            "extinction": self.extinction,
+            "dark_sky": self.dark_sky,
+            "horizon": [v for p in self.horizon for v in p],
+        }
+        if self.source:
+            d["source"] = self.source
+        return d
+
+    def __reduce__(self):
+        return (Site._of, (self._fields, self.aliases, self.source))
+
+    def __eq__(self, other):
+        if not isinstance(other, Site):
+            return NotImplemented
+        a, b = self._fields, other._fields
+        same = lambda x, y: x == y or (isinstance(x, float) and _math.isnan(x) and _math.isnan(y))  # noqa: E731
+        return all(same(x, y) for x, y in zip(a, b))
+
+    def __hash__(self):
+        return hash((self._fields[0], self._fields[1], self._fields[2]))
+
+    def __repr__(self):
+        return (
+            f"Site(name={self.name!r}, longitude={self.longitude!r}, latitude={self.latitude!r}, "
+            f"elevation={self.elevation!r}, utc_offset={self.utc_offset!r}, zone={self.zone!r})"
+        )
+
+
+def _horizon(value, what):
+    """A horizon mask: (azimuth, altitude) pairs or a flat list, degrees, checked as
+    tolvar::site reads one."""
+    if value is None:
+        return ()
+    items = list(value)
+    if items and all(_np.ndim(p) == 0 for p in items):
+        if len(items) % 2:
+            raise _bad(what, " ".join(map(str, items)), "expected a list of azimuth altitude pairs, degrees")
+        items = [(items[2 * k], items[2 * k + 1]) for k in range(len(items) // 2)]
+    if len(items) > 72:
+        raise ValueError(f"bad {what}: {len(items)} pairs, at most 72")
+    mask = []
+    for k, pair in enumerate(items):
+        try:
+            az, alt = pair
+        except (TypeError, ValueError):
+            raise _bad(what, pair, "expected a list of azimuth altitude pairs, degrees") from None
+        a, h = _site_angle(az, "", ""), _site_angle(alt, "", "")
+        problem = None
+        if a is None or h is None:
+            problem = "expected two numbers, degrees"
+        elif not (0 <= a < 360):
+            problem = "azimuth must be from 0 to 360"
+        elif not (-90 <= h <= 90):
+            problem = "altitude must be from -90 to 90"
+        elif k > 0 and not (a > mask[-1][0]):
+            problem = f"azimuth must be more than the previous pair's {mask[-1][0]:.10g}"
+        if problem:
+            raise ValueError(f'bad {what} pair {k + 1} "{_text(az)} {_text(alt)}": {problem}')
+        mask.append((a, h))
+    return tuple(mask)
+
+
+def sites():
+    """The names of the library's observatories, the fixed site "default" first.
+
+    Example
+    -------
+    >>> "Paranal" in tolvar.sites()
+    True
+    """
+    return [_core.site_get(i)[0][0] for i in range(_core.site_count())]
+
+
+def site(name):
+    """The library's observatory of a name or alias, letters in any case.
+
+    Units of the Site: degrees east and north, metres, hours east of UTC.
+
+    Example
+    -------
+    >>> tolvar.site("vlt").name
+    'Paranal'
+    """
+    if isinstance(name, Site):
+        return name
+    index = _core.site_find(str(name))
+    if index < 0:
+        raise ValueError(f'unknown site "{name}": expected one of tolvar.sites()')
+    fields, aliases, source = _core.site_get(index)
+    return Site._of(fields, aliases, source)
+
+
+def _call_site(site_value, horizon):
+    """The site of a call as the compiled routines take it: None for the fixed site
+    (no site= and no horizon=), else the fields of the site with horizon= in place of
+    its own mask."""
+    if site_value is None and horizon is None:
+        return None
+    if site_value is None:
+        chosen = Site._of(_core.site_default())
+    elif isinstance(site_value, Site):
+        chosen = site_value
+    elif isinstance(site_value, str):
+        chosen = site(site_value)
+    elif isinstance(site_value, dict):
+        d = dict(site_value)
+        if "horizon" in d and d["horizon"] is not None:
+            d["horizon"] = _horizon(d["horizon"], "horizon")
+        d.pop("aliases", None)
+        d.pop("source", None)
+        chosen = Site(**d)
+    else:
+        raise TypeError("site: expected a Site, a name of tolvar.sites() or a dict of its fields")
+    if horizon is not None:
+        chosen = chosen.with_horizon(horizon)
+    return chosen._fields
+
+
+def _window(site_fields, at, date):
+    """The night's window of a call: date=, at= or tonight."""
+    secs = _instant(at, "at")
+    day = _date(date)
+    if secs is not None and day is not None:
+        raise ValueError("options at and date exclude each other")
+    return _core.choose_night(site_fields, secs, day, _now() if secs is None and day is None else 0)
+
+
+# --- Results ----------------------------------------------------------------------------
+
+
+def _datetimes(seconds):
+    return _np.asarray(seconds, dtype=_np.int64).view("datetime64[s]")
+
+
+class Night(dict):
+    """A night's almanac: the keys of ``tolvar::night``'s dict, instants as numpy
+    ``datetime64[s]`` (``NaT`` for an event not in the window), moon_illumination (0 to
+    1), dark_hours (hours), the states (``sun_always_above`` and the like: True) and,
+    at a site, its name, zone and utc_offset (hours). Keys are attributes too."""
+
+    def __getattr__(self, name):
+        try:
+            return self[name]
+        except KeyError:
+            raise AttributeError(name) from None
+
+    def __reduce__(self):
+        return (Night, (dict(self),))
+
+    def to_pandas(self):
+        """The almanac as a pandas Series."""
+        import pandas
+
+        return pandas.Series(dict(self))
+
+
+class Result:
+    """Records of many targets: a numpy structured array (``.records``), and where the
+    call gives windows, their ``start`` and ``end`` (``.windows``, a structured array of
+    ``datetime64[s]``) with ``.offsets`` (length n + 1: target i's windows are
+    ``windows[offsets[i]:offsets[i + 1]]``).
+
+    ``result["hours"]`` is a column, ``result[i]`` a record, ``len(result)`` the count;
+    ``.windows_of(i)`` a target's windows; ``.to_table()`` an astropy Table and
+    ``.to_pandas()`` a pandas DataFrame (windows as a column of arrays). Pickles."""
+
+    def __init__(self, records, windows=None, offsets=None):
+        self.records = records
+        self.windows = windows
+        self.offsets = offsets
+
+    def __len__(self):
+        return len(self.records)
+
+    def __getitem__(self, key):
+        return self.records[key]
+
+    def __iter__(self):
+        return iter(self.records)
+
+    @property
+    def names(self):
+        """The fields of the records."""
+        return self.records.dtype.names
+
+    def windows_of(self, index):
+        """Target index's windows: a structured array of start and end, datetime64[s]."""
+        if self.windows is None:
+            raise ValueError("this result has no windows")
+        return self.windows[self.offsets[index] : self.offsets[index + 1]]
+
+    def _columns(self):
+        columns = {}
+        for name in self.records.dtype.names:
+            column = self.records[name]
+            if column.ndim > 1:
+                for k in range(column.shape[1]):
+                    columns[f"{name}_{k + 1}"] = column[:, k]
+            else:
+                columns[name] = column
+        if self.windows is not None:
+            columns["windows"] = [self.windows_of(i) for i in range(len(self))]
+        return columns
+
+    def to_pandas(self):
+        """The records as a pandas DataFrame (a column of monthly values becomes one
+        column a month; windows a column of structured arrays)."""
+        import pandas
+
+        return pandas.DataFrame(self._columns())
+
+    def to_table(self):
+        """The records as an astropy Table (windows left out: see .windows)."""
+        from astropy.table import Table
+
+        return Table(self.records)
+
+    def __repr__(self):
+        return f"<tolvar.Result of {len(self)} records: {', '.join(self.names)}>"
+
+
+# --- The night and the Sun --------------------------------------------------------------
+
+
+def night(date=None, at=None, site=None):
+    """The almanac of a night: the Sun's and the Moon's events, the twilights and how
+    dark it gets, as ``tolvar::night``.
+
+    Units: instants as numpy datetime64[s] (UTC), moon_illumination 0 to 1, dark_hours
+    in hours (Sun below -18 degrees and the Moon down), utc_offset in hours.
+
+    Parameters
+    ----------
+    date : str "YYYY-MM-DD", datetime.date or datetime64, optional
+        The evening's local date. Excludes at.
+    at : instant, optional
+        The night whose window (local noon to local noon) holds the instant.
+        With neither, tonight (the night under way, or after its sunrise the next).
+    site : Site, str or dict, optional
+        The observatory; by default the library's fixed site.
+
+    Returns
+    -------
+    Night
+        A dict of the keys of tolvar::night's dict.
+
+    Example
+    -------
+    >>> tolvar.night(date="2026-12-24")["moon_illumination"] > 0.9
+    True
+    """
+    fields = _call_site(site, None)
+    window = _window(fields, at, date)
+    d = _core.night(fields, window)
+    out = Night()
+    for key, value in d.items():
+        if key in ("date", "site", "zone", "moon_illumination", "dark_hours", "utc_offset"):
+            out[key] = value
+        elif key.endswith("_always_above") or key.endswith("_always_below"):
+            out[key] = True
+        else:
+            out[key] = _datetimes(value)[()]
+    return out
+
+
+def sun(at=None, site=None):
+    """The Sun's place and altitude at an instant, as ``tolvar::sun``.
+
+    Units: ra in degrees (ra_hours: hours, the Tcl command's figure), dec, alt
+    (geometric, topocentric) and az (from north through east) in degrees.
+
+    Example
+    -------
+    >>> s = tolvar.sun(at=1798160000)
+    >>> round(s["alt"]) < 0
+    True
+    """
+    fields = _call_site(site, None)
+    secs = _instant(at, "at")
+    if secs is None:
+        secs = _now()
+        if not (_FIRST <= secs < _END):
+            raise ValueError("the clock is outside the years 1900 to 2099: give at")
+    ra, dec, alt, az = _core.sun(fields, secs)
+    return {"ra": ra * 15, "ra_hours": ra, "dec": dec, "alt": alt, "az": az}
+
+
+# --- Targets ----------------------------------------------------------------------------
+
+
+def _limit(altitude, airmass, default_airmass=None):
+    if altitude is not None and airmass is not None:
+        raise ValueError("options altitude and airmass exclude each other")
+    if airmass is not None:
+        return _core.altitude_of_airmass(_number("airmass", airmass, 1, 99))
+    if altitude is not None:
+        return _angle("altitude", altitude, -90, 90)
+    if default_airmass is not None:
+        return _core.altitude_of_airmass(default_airmass)
+    return 0.0
+
+
+def _motion(pm, pm_epoch):
+    if pm is not None or pm_epoch is not None:
+        raise NotImplementedError("proper motion (pm=, pm_epoch=) is not yet served by this build")
+
+
+def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, site=None,
+           horizon=None, equinox="J2000"):
+    """Each target's rise, transit and set above a limit in a night, as
+    ``tolvar::events``.
+
+    Units: ra and dec in degrees (or sexagesimal text: ra in hours; or Quantity /
+    SkyCoord); altitude in degrees (default 0, the geometric horizon); instants as
+    datetime64[s]; max_altitude and limit in degrees; hours in hours (above the limit
+    with the Sun below -18 degrees).
+
+    Parameters
+    ----------
+    ra, dec : array_like
+        The targets, broadcast together.
+    date, at : the night (see night()).
+    altitude, airmass : the limit (exclusive of each other).
+    site, horizon : the observatory and a horizon mask ((az, alt) pairs, degrees).
+    equinox : "J2000" (default), a Julian epoch such as "J2016.5" or 2016.5, or "date"
+        for coordinates of date (the Tcl command's default).
+
+    Returns
+    -------
+    Result
+        Records of rise, transit, set, max_altitude, limit, hours, circumpolar,
+        never_up; at a site with a horizon mask, every stretch above limit and mask as
+        .windows with .offsets.
+
+    Example
+    -------
+    >>> e = tolvar.events("5:35:17.3", "-5:23:28", date="2026-12-24", airmass=2)
+    >>> e["rise"][0]
+    numpy.datetime64('2026-12-25T03:30:...')
+    """
+    ra_h, dec_d = _targets(ra, dec)
+    epoch = _equinox(equinox)
+    limit = _limit(altitude, airmass)
+    fields = _call_site(site, horizon)
+    window = _window(fields, at, date)
+    d = _core.events(fields, window, ra_h, dec_d, epoch, limit)
+    n = ra_h.size
+    records = _np.empty(
+        n,
+        dtype=[
+            ("rise", "M8[s]"),
+            ("transit", "M8[s]"),
+            ("set", "M8[s]"),
+            ("max_altitude", "f8"),
+            ("limit", "f8"),
+            ("hours", "f8"),
+            ("circumpolar", "?"),
+            ("never_up", "?"),
+        ],
+    )
+    for key in ("rise", "transit", "set"):
+        records[key] = _datetimes(d[key])
+    for key in ("max_altitude", "limit", "hours", "circumpolar", "never_up"):
+        records[key] = d[key]
+    if "offsets" in d:
+        windows = _windows(d["window_start"], d["window_end"])
+        return Result(records, windows, _np.asarray(d["offsets"], dtype=_np.int64))
+    return Result(records)
+
+
+def _windows(starts, ends):
+    w = _np.empty(len(starts), dtype=[("start", "M8[s]"), ("end", "M8[s]")])
+    w["start"] = _datetimes(starts)
+    w["end"] = _datetimes(ends)
+    return w
+
+
+_DARKNESS = {"astronomical": _core.ASTRONOMICAL, "nautical": _core.NAUTICAL, "civil": _core.CIVIL}
+
+
+def _constraints(airmass, altitude, moonsep, sky, dark, step):
+    limit = _limit(altitude, airmass, default_airmass=2.0)
+    if dark not in _DARKNESS:
+        raise ValueError(f'bad dark "{dark}": must be astronomical, nautical, or civil')
+    sun_below = _DARKNESS[dark]
+    separation = 0.0 if moonsep is None else _angle("moonsep", moonsep, 0, 180)
+    limit_sky = _math.nan if sky is None else _number("sky", sky, 0, 30)
+    minutes = _number("step", step, 0.1, 60)
+    return (limit, sun_below, separation, limit_sky, minutes * 60)
+
+
+def _names(names, count):
+    if names is None:
+        return _np.array([str(i) for i in range(count)], dtype=object)
+    out = _np.atleast_1d(_np.asarray(names, dtype=object)).ravel()
+    if out.size != count:
+        raise ValueError(f"names: {out.size} names for {count} targets")
+    return _np.array([str(v) for v in out], dtype=object)
+
+
+def _order(sort, names, hours, best):
+    """The order of the records as tolvar's -sort gives it, equals in the order given."""
+    n = len(names)
+    index = _np.arange(n)
+    if sort is None:
+        return index
+    if sort == "hours":
+        return _np.lexsort((index, -_np.asarray(hours)))
+    if sort == "name":
+        keys = [names[i].encode() for i in range(n)]
+        return _np.array(sorted(range(n), key=lambda i: (keys[i], i)), dtype=_np.int64)
+    if sort == "best":
+        b = _np.asarray(best, dtype=_np.float64)
+        none = _np.isnan(b)
+        return _np.lexsort((index, _np.where(none, 0, b), none))
+    raise ValueError(f'bad sort "{sort}": must be hours, name, or best')
+
+
+def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airmass=None,
+               altitude=None, moonsep=None, sky=None, dark="astronomical", step=5,
+               site=None, horizon=None, equinox="J2000", pm=None, pm_epoch=None,
+               sort=None, threads=0):
+    """Observable windows of many targets for one night, as ``tolvar::observable``.
+
+    Units: ra and dec in degrees (or sexagesimal text: ra in hours; or Quantity /
+    SkyCoord); altitude and moonsep in degrees; sky in V mag per square arc second;
+    step in minutes; instants as datetime64[s]; hours in hours.
+
+    A window is a stretch with the Sun below the darkness level (dark=), the target
+    above the limit (airmass 2 by default, or altitude=) and its site's horizon mask,
+    at least moonsep degrees from the Moon and under a sky at least as dark as sky=.
+
+    Parameters
+    ----------
+    ra, dec : array_like
+        The targets, broadcast together (a NaN is a ValueError naming its row).
+    names : sequence of str, optional
+        The targets' names (by default their indices).
+    night : Night, optional
+        A night from tolvar.night() (its site's), in place of date= or at=.
+    date, at : the night (see tolvar.night); with neither, tonight.
+    airmass, altitude, moonsep, sky, dark, step : the constraints.
+    site, horizon, equinox : as for events().
+    pm, pm_epoch : proper motion (mas/yr) and its epoch: reserved.
+    sort : None (as given), "hours", "name" or "best".
+    threads : the threads of the search; 0 (default) one per processor. Every count
+        gives the same arrays.
+
+    Memory: the targets are searched CHUNK (65,536) at a time, so the call holds, beside
+    its inputs and results, at most one chunk's working arrays.
+
+    Returns
+    -------
+    Result
+        Records of name, hours, best (datetime64[s]), best_airmass, moon_separation
+        (degrees) and sky at best (NaN without windows), with .windows and .offsets.
+
+    Example
+    -------
+    >>> r = tolvar.observable(["0:42:44", "5:35:17"], ["41:16:09", "-5:23:28"],
+    ...                       names=["M31", "M42"], date="2024-09-15", moonsep=30)
+    >>> r["name"][r["hours"].argmax()]
+    'M31'
+    """
+    _motion(pm, pm_epoch)
+    ra_h, dec_d = _targets(ra, dec)
+    epoch = _equinox(equinox)
+    constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
+    fields = _call_site(site, horizon)
+    if night is not None:
+        if at is not None or date is not None:
+            raise ValueError("options night and date exclude each other")
+        if not isinstance(night, Night):
+            raise TypeError("night: expected a Night of tolvar.night()")
+        date = night["date"]
+        if fields is None and "site" in night:
+            fields = _call_site(night["site"], horizon)
+    window = _window(fields, at, date)
+    count = ra_h.size
+    target_names = _names(names, count)
+    hours = _np.empty(count)
+    best = _np.empty(count, dtype=_np.int64)
+    best_airmass = _np.empty(count)
+    moon = _np.empty(count)
+    sky_best = _np.empty(count)
+    offsets = _np.zeros(count + 1, dtype=_np.int64)
+    starts, ends = [], []
+    total = 0
+    for first in range(0, count, CHUNK):
+        last = min(count, first + CHUNK)
+        d = _core.observable(fields, window, ra_h[first:last], dec_d[first:last], epoch,
+                             constraints, int(threads))
+        hours[first:last] = d["hours"]
+        best[first:last] = d["best"]
+        best_airmass[first:last] = d["best_airmass"]
+        moon[first:last] = d["moon_separation"]
+        sky_best[first:last] = d["sky"]
+        offsets[first + 1 : last + 1] = d["offsets"][1:] + total
+        total += len(d["window_start"])
+        starts.append(d["window_start"])
+        ends.append(d["window_end"])
+    windows = _windows(_np.concatenate(starts) if starts else [], _np.concatenate(ends) if ends else [])
+    best_float = _np.where(best == _np.iinfo(_np.int64).min, _np.nan, best.astype(_np.float64))
+    order = _order(sort, target_names, hours, best_float)
+    records = _np.empty(
+        count,
+        dtype=[
+            ("name", object),
+            ("hours", "f8"),
+            ("best", "M8[s]"),
+            ("best_airmass", "f8"),
+            ("moon_separation", "f8"),
+            ("sky", "f8"),
+        ],
+    )
+    records["name"] = target_names[order]
+    records["hours"] = hours[order]
+    records["best"] = _datetimes(best[order])
+    records["best_airmass"] = best_airmass[order]
+    records["moon_separation"] = moon[order]
+    records["sky"] = sky_best[order]
+    if sort is not None:
+        counts = _np.diff(offsets)[order]
+        pieces = [windows[offsets[i] : offsets[i + 1]] for i in order]
+        windows = _np.concatenate(pieces) if pieces else windows
+        offsets = _np.concatenate(([0], _np.cumsum(counts))).astype(_np.int64)
+    return Result(records, windows, offsets)
+
+
+def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, moonsep=None,
+           sky=None, dark="astronomical", step=5, site=None, horizon=None, equinox="J2000",
+           pm=None, pm_epoch=None, sort=None, threads=0):
+    """Each target's observable hours month by month over a year, as
+    ``tolvar::season``.
+
+    Units: as for observable(); hours in hours, one value per month (January first).
+
+    Parameters
+    ----------
+    year : int, optional
+        1900 to 2099; by default this year (local, at the site).
+    The rest as for observable().
+
+    Memory: the targets are searched CHUNK (65,536) at a time.
+
+    Returns
+    -------
+    Result
+        Records of name, hours (12 months) and best_month (1 to 12, or 0 for a target
+        with no hours at all).
+
+    Example
+    -------
+    >>> r = tolvar.season(["18:36:56"], ["38:47:01"], names=["Vega"], year=2025)
+    >>> int(r["best_month"][0])
+    7
+    """
+    _motion(pm, pm_epoch)
+    ra_h, dec_d = _targets(ra, dec)
+    epoch = _equinox(equinox)
+    constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
+    fields = _call_site(site, horizon)
+    if year is None:
+        year = _core.local_year(fields, _now())
+        if not (1900 <= year <= 2099):
+            raise ValueError("the clock is outside the years 1900 to 2099: give year")
+    elif isinstance(year, bool) or not isinstance(year, (int, _np.integer)) or not (1900 <= year <= 2099):
+        raise _bad("year", year, "expected a year from 1900 to 2099")
+    count = ra_h.size
+    hours = _np.empty((count, 12))
+    best_month = _np.empty(count, dtype=_np.int32)
+    for first in range(0, count, CHUNK):
+        last = min(count, first + CHUNK)
+        h, b = _core.season(fields, ra_h[first:last], dec_d[first:last], epoch, int(year),
+                            constraints, int(threads))
+        hours[first:last] = h
+        best_month[first:last] = b
+    target_names = _names(names, count)
+    # Summed month after month, as the Tcl command sums them.
+    totals = _np.array([sum(row) for row in hours.tolist()]) if count else _np.zeros(0)
+    order = _order(sort, target_names, totals, _np.where(best_month == 0, _np.nan, best_month))
+    records = _np.empty(count, dtype=[("name", object), ("hours", "f8", (12,)), ("best_month", "i4")])
+    records["name"] = target_names[order]
+    records["hours"] = hours[order]
+    records["best_month"] = best_month[order]
+    return Result(records)
+
+
+# --- The table and the chart --------------------------------------------------------------
+
+
+def _lookahead(what, value):
+    if isinstance(value, str):
+        status, number = _core.read_sexagesimal(value)
+        if status == 1:
+            raise _bad(what, value, "expected a sexagesimal number such as 12:30:45")
+        if status == 2:
+            raise _bad(what, value, "not a finite number")
+        return number
+    number = float(value)
+    if not _math.isfinite(number):
+        raise _bad(what, value, "not a finite number")
+    return number
+
+
+def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, equinox="J2000"):
+    """The prediction table of one target as rows, as ``tolvar::table``: a row every
+    step hours from start to end hours after at.
+
+    Units: start, end and step in hours (numbers or sexagesimal text); ra and dec as
+    for events(); rows: ahead (hours), time (seconds), at (datetime64[s]), ut, lst and
+    ha (hours), airmass, zd, alt, az, moon_alt, moon_separation, sun_alt (degrees),
+    sky and sky_total (V mag per square arc second), moon_fraction and
+    moon_illumination (0 to 1), mark (airmass 2.15 or more), twilight (day, civil,
+    nautical, astronomical, night), horizon (degrees, at a site with a mask).
+
+    Example
+    -------
+    >>> rows = tolvar.table(0, 8, 1, "5:35:17", "-5:23:28", at=1798160000)
+    >>> len(rows)
+    9
+    """
+    first, last, every = (_lookahead(w, v) for w, v in (("start", start), ("end", end), ("step", step)))
+    ra_h, dec_d = _targets(ra, dec)
+    if ra_h.size != 1:
+        raise ValueError("table: one target")
+    if every <= 0:
+        raise ValueError("Invalid step size")
+    status, rows = _core.count_lines(first, last, every)
+    if status == 1:
+        raise ValueError(
+            f'span too long: start "{_text(start)}", end "{_text(end)}" and step "{_text(step)}" '
+            f"give more than {_core.MAX_LINES} lines"
+        )
+    if status == 2:
+        raise ValueError(
+            f'step too small: step "{_text(step)}" does not advance the look-ahead between '
+            f'start "{_text(start)}" and end "{_text(end)}"'
+        )
+    epoch = _equinox(equinox)
+    fields = _call_site(site, horizon)
+    secs = _instant(at, "at")
+    if secs is None:
+        secs = _now()
+    d = _core.table(fields, secs, first, last, every, float(ra_h[0]), float(dec_d[0]), epoch)
+    keys = ["ahead", "time", "at", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
+            "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
+            "twilight", "sky_total"]
+    if "horizon" in d:
+        keys.append("horizon")
+    types = {"at": "M8[s]", "mark": "?", "twilight": "U12"}
+    records = _np.empty(rows, dtype=[(k, types.get(k, "f8")) for k in keys])
+    for k in keys:
+        records[k] = _datetimes(d[k]) if k == "at" else d[k]
+    return Result(records)
+
+
+def chart(ra, dec=None, names=None, *, date=None, at=None, yaxis="altitude", width=None,
+          height=None, site=None, horizon=None, equinox="J2000", file=None):
+    """The night's chart of one to ten targets as an SVG document, as ``tolvar::chart``:
+    each target's altitude (or airmass) over the twilight bands, the Moon, and the sky's
+    brightness towards each target.
+
+    Units: ra and dec as for events(); width and height in pixels (480 to 4000, 360 to
+    3000; 960 by 640 by default).
+
+    Parameters
+    ----------
+    yaxis : "altitude" (default) or "airmass".
+    file : str or path, optional
+        Also write the document there.
+
+    Returns
+    -------
+    str
+        The SVG document, the bytes of tolvar::chart's.
+
+    Example
+    -------
+    >>> svg = tolvar.chart(["18:36:56.3"], ["+38:47:01"], names=["Vega"], date="2024-06-14")
+    >>> svg.startswith("<?xml")
+    True
+    """
+    ra_h, dec_d = _targets(ra, dec)
+    count = ra_h.size
+    if not (1 <= count <= _core.CHART_MAX_TARGETS):
+        raise ValueError(f"no targets: expected 1 to {_core.CHART_MAX_TARGETS} targets")
+    target_names = _names(names, count)
+    epoch = _equinox(equinox)
+    if yaxis not in ("altitude", "airmass"):
+        raise ValueError(f'bad yaxis value "{yaxis}": must be airmass or altitude')
+
+    def size(what, value, low, high, default):
+        if value is None:
+            return default
+        if isinstance(value, bool) or not isinstance(value, (int, _np.integer)) or not (low <= value <= high):
+            raise _bad(what, value, f"expected an integer from {low} to {high} pixels")
+        return int(value)
+
+    w = size("width", width, _core.CHART_MIN_WIDTH, _core.CHART_MAX_WIDTH, _core.CHART_DEFAULT_WIDTH)
+    h = size("height", height, _core.CHART_MIN_HEIGHT, _core.CHART_MAX_HEIGHT, _core.CHART_DEFAULT_HEIGHT)
+    fields = _call_site(site, horizon)
+    window = _window(fields, at, date)
+    svg = _core.chart(fields, window, list(target_names), ra_h.tolist(), dec_d.tolist(), epoch, w, h,
+                      yaxis == "airmass")
+    if file is not None:
+        with open(file, "w", encoding="utf-8", newline="") as out:
+            out.write(svg)
+    return svg
