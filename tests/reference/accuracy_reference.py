@@ -26,7 +26,7 @@ Event times are ill-conditioned where the altitude barely changes: an error d of
 model's altitude moves a crossing by d / rate, and by up to 2 d / rate where the curve
 turns within d of the level (there the true shift is sqrt(2 d / curvature), and d / rate
 is half of it). So an event is held to the larger of a fixed figure and 2 d / rate, the
-rate taken from the reference; and where the highest or lowest altitude lies within 2 d
+rate taken from the reference; and where the highest or lowest altitude lies within d
 of the level, the event may be found on one side and not on the other (and a target's
 circumpolar or never_up flag differ): such cases are counted and printed, and fail only
 beyond that band.
@@ -48,13 +48,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from planning_reference import (ARCSEC, DAY, LATITUDE, LONGITUDE, UNIX_EPOCH_MJD,  # noqa: E402
                                 Figures, Library, check, ephem_date, fixed_body,
                                 intervals_below, observer, overlap_hours,
-                                reference_crossing, reference_place_of_date, unix_secs)
+                                reference_crossing, reference_place_of_date, tt_of_unix,
+                                unix_secs)
 
 warnings.filterwarnings("ignore", category=erfa.ErfaWarning)
 
 YEARS = (1987, 2011, 2043)
 
 # --- the documented figures ---------------------------------------------------------
+SUN_PLACE = 2.0  # arcseconds, the Sun's right ascension and declination (mean of date)
 SUN_ALTITUDE = 15.0  # arcseconds, the Sun's altitude and azimuth (times cos alt)
 SUN_EVENTS = 10.0  # seconds
 MOON_EVENTS = 180.0  # seconds, or MOON_ALTITUDE over the rate where that is more
@@ -68,6 +70,7 @@ TARGET_EVENTS = 60.0  # seconds, or 2 TARGET_ALTITUDE over the rate where that i
 TARGET_ALTITUDE = 0.01  # degrees: max_altitude, and d of a target's events
 TABLE_ALTITUDE = 0.02  # degrees: the table's alt, aberration and nutation left out
 PRECESSION = 0.01  # arcseconds
+OBSERVABLE_HOURS = 30.0  # seconds: "well under a minute"
 
 # Below this rate (degrees a minute) an event grazes its level; the tolerance is then
 # 2 d / rate rather than d / rate.
@@ -145,6 +148,8 @@ NIGHT_SUN_EVENTS = [  # key, altitude, going down
 
 
 def group_sun(library, years, astro):
+    place = Figures("tolvar::sun ra/dec vs PyEphem (mean equator of date)", "arcsec",
+                    SUN_PLACE)
     altitude = Figures("tolvar::sun alt vs PyEphem", "arcsec", SUN_ALTITUDE)
     azimuth = Figures("tolvar::sun az vs PyEphem, times cos(alt)", "arcsec", SUN_ALTITUDE)
     events = Figures("Sun's events (tolvar::night) vs PyEphem", "s", SUN_EVENTS)
@@ -156,6 +161,12 @@ def group_sun(library, years, astro):
             o = observer()
             o.date = ephem_date(secs)
             sun = ephem.Sun(o)
+            # PyEphem's apparent place is on the true equator; ERFA's nutation matrix
+            # takes it back to the mean equator of date, where the library gives it.
+            tt1, tt2 = tt_of_unix(secs)
+            mean = erfa.trxp(erfa.num06a(tt1, tt2), erfa.s2c(float(sun.g_ra), float(sun.g_dec)))
+            place.add(erfa.seps(math.radians(got["ra"] * 15), math.radians(got["dec"]),
+                                *erfa.c2s(mean)) / ARCSEC, secs)
             altitude.add((math.radians(got["alt"]) - float(sun.alt)) / ARCSEC, secs)
             daz = math.remainder(math.radians(got["az"]) - float(sun.az), 2 * math.pi)
             azimuth.add(daz * math.cos(float(sun.alt)) / ARCSEC, secs)
@@ -170,6 +181,7 @@ def group_sun(library, years, astro):
                     events.add(math.inf, f"{date} {key}: none, PyEphem {want}")
                 else:
                     events.add(night[key] - want, f"{date} {key}")
+    place.report()
     altitude.report()
     azimuth.report()
     events.report()
@@ -382,7 +394,8 @@ def group_targets(library, years, astro):
                     kind = (1, 0)
                 except ephem.NeverUpError:
                     kind = (0, 1)
-                band = min(abs(highest), abs(lowest)) <= 2 * TARGET_ALTITUDE
+                # within the two ephemerides' difference of the limit: either flag may hold
+                band = min(abs(highest), abs(lowest)) <= TARGET_ALTITUDE
                 if (got["circumpolar"], got["never_up"]) != kind:
                     if band:
                         flags["offset"] = max(flags["offset"], min(abs(highest), abs(lowest)))
@@ -435,14 +448,37 @@ def group_targets(library, years, astro):
                 up = [(want["rise"] + k * 86164.0905, want["set"] + k * 86164.0905)
                       for k in (-1, 0, 1)]
                 hours.add(got["hours"] - overlap_hours(up, [(dusk, dawn)]), where, bound / 3600)
+    observable = group_observable(library, years)
     for f in list(figures.values()) + [steep, grazing, as_altitude, transit, pole_transit,
-                                          altitude, hours]:
+                                          altitude, hours, observable]:
         f.report()
     print(f"circumpolar/never_up as PyEphem's: {flags['same']}; differing with the highest "
-          f"or lowest point within {2 * TARGET_ALTITUDE:g} degree of the limit: "
+          f"or lowest point within {TARGET_ALTITUDE:g} degree of the limit: "
           f"{len(flags['banded'])} (at most {flags['offset']:.4f} degree from it), the first:")
     for line in flags["banded"][:10]:
         print("  " + line)
+
+
+def group_observable(library, years):
+    """tolvar::observable's hours above airmass 2 in astronomical darkness (no Moon or sky
+    constraint) against PyEphem's passes above the same altitude, every ninth night."""
+    figures = Figures("tolvar::observable hours above airmass 2 in astronomical darkness vs "
+                      "PyEphem", "s", OBSERVABLE_HOURS)
+    targets = [t for t in EVENT_TARGETS[:5] if t[0] != "Polaris"]
+    words = " ".join(f"{{{{{name}}} {ra} {dec}}}" for name, ra, dec in targets)
+    for year in years:
+        for date in nights_of(year, 9):
+            start = library(f"tolvar::night -date {date}")["start"]
+            end = start + DAY
+            dusk = reference_crossing(ephem.Sun(), start, end, -18, True, True)
+            dawn = reference_crossing(ephem.Sun(), start, end, -18, False, True)
+            limit = library(f"tolvar::events 0 0 -date {date} -airmass 2")["limit"]
+            got = library(f"tolvar::observable {{{words}}} -date {date} -epoch J2000")
+            for record, (name, ra, dec) in zip(got, targets):
+                below = intervals_below(fixed_body(ra, dec), limit, True, dusk, dawn)
+                want = (dawn - dusk) / 3600 - overlap_hours(below, [(dusk, dawn)])
+                figures.add((record["hours"] - want) * 3600, f"{date} {name}")
+    return figures
 
 
 # --- precession -------------------------------------------------------------------
