@@ -147,8 +147,13 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
         return true;
     };
     planTcl::NightWindow window;
-    if (!planTcl::parseOptions(interp, objc, objv, 2, names, handle) ||
-        !planTcl::chooseSiteNight(interp, site.explicitSite(), haveAt, at, haveDate, date, &window))
+    if (!planTcl::parseOptions(interp, objc, objv, 2, names, handle))
+        return false;
+    if (isnan(epoch))
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (targets[i].motion.given)
+                return planTcl::listMotionNeedsEquinox(interp, static_cast<long>(i));
+    if (!planTcl::chooseSiteNight(interp, site.explicitSite(), haveAt, at, haveDate, date, &window))
         return false;
     r.windowStart = window.start;
     r.site = site.site();
@@ -156,10 +161,16 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
     // A site of the fixed site's values draws the fixed site's chart, to the byte.
     r.siteChosen = site.given() && !site.fixedValues();
     const MJD middle = NightSky::middleMjd(r.windowStart);
-    for (const planTcl::Target& t : targets) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const planTcl::Target& t = targets[i];
         Target target;
         target.name = utf8.fromTcl(t.name);
-        planTcl::targetOfDate(epoch, middle, t.raHours, t.decDegrees, &target.ra, &target.dec);
+        if (!planTcl::targetOfDate(epoch, middle, t.raHours, t.decDegrees, t.motion, &target.ra,
+                                   &target.dec)) {
+            char what[40];
+            snprintf(what, sizeof what, "target %ld", static_cast<long>(i));
+            return planTcl::motionFailed(interp, what);
+        }
         r.targets.push_back(target);
     }
     return true;

@@ -175,6 +175,8 @@ bool readSettings(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const cha
                         Tcl_NewStringObj("options -altitude and -airmass exclude each other", -1),
                         "CONFLICT", "-altitude", "-airmass");
     }
+    if (pTargets->firstWithMotion() >= 0 && isnan(pSettings->epoch))
+        return listMotionNeedsEquinox(interp, pTargets->firstWithMotion());
     return true;
 }
 
@@ -191,6 +193,14 @@ bool checkCost(Tcl_Interp* interp, size_t targets, int nights, const OBSERVE_CON
                                   static_cast<long>(targets), nights, nights == 1 ? "" : "s",
                                   perNight, maxSamples),
                     "LIMIT", "SEARCH");
+}
+
+// The error of a target whose motion cannot be applied, index of its list. Returns false.
+bool motionFailedFor(Tcl_Interp* interp, size_t index)
+{
+    char what[40];
+    snprintf(what, sizeof what, "target %ld", static_cast<long>(index));
+    return motionFailed(interp, what);
 }
 
 // Sets interp's result to "not enough memory for COUNT targets" and returns false.
@@ -349,7 +359,8 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     const HeldObserveNight held(interp, s.site.explicitSite(), window, constraints,
                                 sharedSunTrack(interp));
     const ObserveNight& night = held.night();
-    const EpochToDate toDate(s.epoch, NightSky::middleMjd(window.start));
+    const MJD middle = NightSky::middleMjd(window.start);
+    const EpochToDate toDate(s.epoch, middle);
     const observeInternal::TargetPlacer placer = night.placer();
     const double perTarget = samplesPerNight(constraints);
     WorkMeter meter(interp, samplesPerCheck);
@@ -358,7 +369,16 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         if (!meter.advance(perTarget))
             return TCL_ERROR;
         RADIANS ra, dec;
-        toDate.apply(targets[i].raHours, targets[i].decDegrees, &ra, &dec);
+        const TargetItem& t = targets[i];
+        if (!t.motion.moving) {
+            toDate.apply(t.raHours, t.decDegrees, &ra, &dec);
+        } else {
+            // Moved to the middle of the night on the catalogue's equator and equinox,
+            // then precessed as a fixed place is.
+            if (!movedPlace(s.epoch, middle, t.raHours, t.decDegrees, t.motion, &ra, &dec))
+                return motionFailedFor(interp, i);
+            toDate.applyRadians(ra, dec, &ra, &dec);
+        }
         const TargetPlace place = placer.place(ra, dec);
         night.windows(place, &windows);
         night.summarize(place, windows, &results[i].summary);
@@ -487,9 +507,19 @@ int seasonCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     if (!ra.assign(count, 0) || !dec.assign(count, 0) || !hours.assign(count * OBSERVE_MONTHS, 0) ||
         !bestMonth.assign(count, 0) || !totals.assign(count, 0))
         return outOfMemoryFor(interp, count);
+    // A moving target's place for the year: the one it reaches at the year's middle (the
+    // fastest star moves some 5 arcseconds in half a year).
+    const MJD middleOfYear = static_cast<double>(calendar::daysFromCivil(s.year, 1, 1)) +
+                             timeUnits::mjdOfUnixEpoch + calendar::daysInYear(s.year) / 2.0;
     for (size_t i = 0; i < count; ++i) {
-        ra[i] = angleUnits::hoursToRadians(targets[i].raHours);
-        dec[i] = angleUnits::degreesToRadians(targets[i].decDegrees);
+        const TargetItem& t = targets[i];
+        if (!t.motion.moving) {
+            ra[i] = angleUnits::hoursToRadians(t.raHours);
+            dec[i] = angleUnits::degreesToRadians(t.decDegrees);
+        } else if (!movedPlace(s.epoch, middleOfYear, t.raHours, t.decDegrees, t.motion, &ra[i],
+                               &dec[i])) {
+            return motionFailedFor(interp, i);
+        }
     }
     const TOLVAR_SITE* site = s.site.explicitSite();
     const int status =

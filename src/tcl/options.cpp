@@ -20,7 +20,6 @@
 #include "options.h"
 #include "otimeInternal.h"
 #include "planSite.h"
-#include "precess.h"
 #include "timeUnits.h"
 #include "tolvarInternal.h"
 
@@ -28,13 +27,8 @@ namespace planTcl {
 
 namespace {
 
-// The most bytes of names getTargets copies for one call. A chart writes each name into
-// its legend and the classes of its curves: ten names of this many bytes in all take it
-// some 0.05 second and 25 MB (ten times as many, 3.4 seconds and 1.8 GB).
-const size_t maxNameBytes = 1000000;
 const double firstEpoch = 1000;
 const double lastEpoch = 3000;
-const double maxDeclination = 90;
 
 // A sexagesimal number already read: readArgument's value for the object's text, kept
 // as its internal representation so that a target list passed again (another night,
@@ -148,6 +142,10 @@ bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pE
         *pEpoch = NAN;
         return true;
     }
+    if (text[0] == 'B')
+        return badValue(interp, option, value,
+                        "FK4 (Besselian) equinoxes are not supported: convert the coordinates "
+                        "to ICRS (J2000) first");
     const char* expected = "expected date, J2000 or a Julian epoch such as J2016.0";
     // Plain decimals only: Tcl's own reading (no locale), after the form is checked,
     // so that exponents, hexadecimal and blanks are not taken for years.
@@ -192,12 +190,6 @@ bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, 
     }
     *pDegrees = degrees;
     return true;
-}
-
-bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours, double* pDecDegrees)
-{
-    return getSexagesimal(interp, "ra", ra, pRaHours) &&
-           getAngle(interp, "dec", dec, -maxDeclination, maxDeclination, pDecDegrees);
 }
 
 bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low, double high,
@@ -303,109 +295,6 @@ bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, l
 
 namespace {
 
-// The elements of a target list, at most maxCount of them.
-bool targetElements(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, int* pCount,
-                    Tcl_Obj*** pItems)
-{
-    if (Tcl_ListObjGetElements(interp, list, pCount, pItems) != TCL_OK)
-        return false;
-    if (static_cast<size_t>(*pCount) > maxCount) {
-        return failWith(interp,
-                        Tcl_ObjPrintf("too many targets: %ld, at most %ld",
-                                      static_cast<long>(*pCount), static_cast<long>(maxCount)),
-                        "LIMIT", "TARGETS");
-    }
-    return true;
-}
-
-// One {name ra dec} triple, element index of its list; the name not copied.
-bool readTarget(Tcl_Interp* interp, Tcl_Obj* item, int index, TargetItem* pTarget)
-{
-    int fields;
-    Tcl_Obj** field;
-    if (Tcl_ListObjGetElements(nullptr, item, &fields, &field) != TCL_OK || fields != 3) {
-        char number[24];
-        snprintf(number, sizeof number, "%ld", static_cast<long>(index));
-        return failWith(interp,
-                        Tcl_ObjPrintf("bad target %ld \"%s\": expected {name ra dec}",
-                                      static_cast<long>(index), Tcl_GetString(item)),
-                        "TARGET", number);
-    }
-    if (!getRaDec(interp, field[1], field[2], &pTarget->raHours, &pTarget->decDegrees)) {
-        Tcl_Obj* message =
-            Tcl_ObjPrintf("bad target %ld \"%s\": ", static_cast<long>(index), Tcl_GetString(item));
-        Tcl_AppendObjToObj(message, Tcl_GetObjResult(interp));
-        char number[24];
-        snprintf(number, sizeof number, "%ld", static_cast<long>(index));
-        return failWith(interp, message, "TARGET", number);
-    }
-    pTarget->name = field[0];
-    return true;
-}
-
-}  // namespace
-
-bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, std::vector<Target>* pTargets)
-{
-    int count;
-    Tcl_Obj** items;
-    if (!targetElements(interp, list, maxCount, &count, &items))
-        return false;
-    std::vector<Target> targets;
-    targets.reserve(count);
-    size_t nameBytes = 0;
-    for (int i = 0; i < count; ++i) {
-        TargetItem item;
-        if (!readTarget(interp, items[i], i, &item))
-            return false;
-        int length;
-        const char* name = Tcl_GetStringFromObj(item.name, &length);
-        nameBytes += static_cast<size_t>(length);
-        if (nameBytes > maxNameBytes) {
-            return failWith(interp,
-                            Tcl_ObjPrintf("target names too long: more than %ld bytes in all",
-                                          static_cast<long>(maxNameBytes)),
-                            "LIMIT", "NAMES");
-        }
-        targets.push_back(
-            {std::string(name, static_cast<size_t>(length)), item.raHours, item.decDegrees});
-    }
-    *pTargets = std::move(targets);
-    return true;
-}
-
-TargetList::~TargetList()
-{
-    for (const TargetItem& t : items)
-        Tcl_DecrRefCount(t.name);
-}
-
-bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets)
-{
-    int count;
-    Tcl_Obj** items;
-    if (!targetElements(interp, list, maxCount, &count, &items))
-        return false;
-    CheckedBuffer<TargetItem>& targets = pTargets->items;
-    if (!targets.reserve(static_cast<size_t>(count))) {
-        char what[64];
-        snprintf(what, sizeof what, "%ld targets", static_cast<long>(count));
-        return outOfMemory(interp, what);
-    }
-    for (int i = 0; i < count; ++i) {
-        TargetItem item;
-        if (!readTarget(interp, items[i], i, &item))
-            return false;
-        // Held, so that the name outlives the list's own representation, which a
-        // later option read from the same object could replace.
-        Tcl_IncrRefCount(item.name);
-        targets.push(item);  // within the room reserved
-    }
-    return true;
-}
-
-namespace {
-
 // Whether the interpreter's time limit has passed, with Tcl's error when it has. Tcl
 // itself reads the clock at every granularity-th of its checks, made once a command; the
 // checks of a long command are milliseconds apart, so each of them reads it.
@@ -447,16 +336,6 @@ bool roomFor(Tcl_Interp* interp, double bytes, const char* what)
         return outOfMemory(interp, what);
     free(trial);
     return true;
-}
-
-void targetOfDate(double epoch, MJD mjd, double raHours, double decDegrees, RADIANS* pRa,
-                  RADIANS* pDec)
-{
-    // Coordinates of date take the command's own conversion, so rows agree to the bit.
-    *pRa = angleUnits::hoursToRadians(raHours);
-    *pDec = angleUnits::degreesToRadians(decDegrees);
-    if (!isnan(epoch))
-        precessToDate(epoch, mjd, *pRa, *pDec, pRa, pDec);
 }
 
 Tcl_Obj* instantObj(double secs)

@@ -18,6 +18,7 @@
 #include "nightSky.h"
 #include "otime.h"
 #include "radians.h"
+#include "targets.h"
 
 namespace planTcl {
 
@@ -60,7 +61,8 @@ bool getIntInRange(Tcl_Obj* value, int low, int high, int* pValue);
 bool getInstant(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pSecs);
 // -date: YYYY-MM-DD, a real date from 1900-01-01 to 2099-12-31; its night's window start.
 bool getDateWindow(Tcl_Interp* interp, const char* option, Tcl_Obj* value, long long* pWindowStart);
-// -epoch: "date" (no precession: *pEpoch is NAN), "J2000" or a Julian epoch "J2016.5".
+// -epoch: "date" (no precession: *pEpoch is NAN), "J2000" or a Julian epoch "J2016.5",
+// the equinox of the coordinates; a Besselian "B1950" is refused with a hint.
 bool getEpoch(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double* pEpoch);
 // A sexagesimal number as the tolvar command reads its arguments (hours or degrees).
 // The value is kept in the object's internal representation: the same object is read
@@ -70,8 +72,6 @@ bool getSexagesimal(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double
 // high.
 bool getAngle(Tcl_Interp* interp, const char* what, Tcl_Obj* value, double low, double high,
               double* pDegrees);
-// A right ascension (hours, any) and declination (degrees, -90 to 90).
-bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours, double* pDecDegrees);
 // A plain decimal number (Tcl's double) that is finite, between low and high.
 bool getNumber(Tcl_Interp* interp, const char* option, Tcl_Obj* value, double low, double high,
                double* pValue);
@@ -106,46 +106,6 @@ using NightWindow = nightChoice::NightWindow;
 // to find its sunrise.
 bool chooseSiteNight(Tcl_Interp* interp, const TOLVAR_SITE* site, bool haveAt, long long at,
                      bool haveDate, const LocalDate& date, NightWindow* pWindow);
-
-// A target of a list: {name ra dec}.
-struct Target {
-    std::string name;
-    double raHours;
-    double decDegrees;
-};
-// A list of {name ra dec} triples, at most maxCount of them, their names copied, at most
-// 1,000,000 bytes of them in all; a malformed triple names its index and text.
-bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, std::vector<Target>* pTargets);
-
-// A target of a list as a long list is read: its name the list's own object, not a copy.
-struct TargetItem {
-    Tcl_Obj* name;  // a reference held by the TargetList
-    double raHours;
-    double decDegrees;
-};
-// The targets of a list, in memory that may be refused; releases the names it holds.
-class TargetList {
-public:
-    TargetList() = default;
-    ~TargetList();
-    TargetList(const TargetList&) = delete;
-    TargetList& operator=(const TargetList&) = delete;
-    size_t size() const { return items.size(); }
-    bool empty() const { return items.empty(); }
-    const TargetItem& operator[](size_t i) const { return items[i]; }
-
-private:
-    friend bool getTargetList(Tcl_Interp*, Tcl_Obj*, size_t, TargetList*);
-    CheckedBuffer<TargetItem> items;
-};
-// As getTargets, into an empty list; "not enough memory for N targets" when the list's
-// memory is refused.
-bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets);
-
-// A target's right ascension and declination of date, radians: unchanged for epoch NAN
-// (coordinates of date), else precessed from the Julian epoch to mjd.
-void targetOfDate(double epoch, MJD mjd, double raHours, double decDegrees, RADIANS* pRa,
-                  RADIANS* pDec);
 
 // Values for dicts: an instant rounded to the nearest second, or "" for NAN.
 Tcl_Obj* instantObj(double secs);

@@ -9,6 +9,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <vector>
 
@@ -45,7 +46,8 @@ struct NightOptions {
     long long at = 0;
     bool haveDate = false;
     LocalDate date;
-    double epoch = NAN;  // coordinates of date
+    double epoch = NAN;   // coordinates of date
+    TargetMotion motion;  // -pm
     SiteChoice site;
 };
 
@@ -210,12 +212,13 @@ void putMaskWindows(Tcl_Obj* dict, const std::vector<OBSERVE_WINDOW>& windows)
 
 int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-airmass", "-altitude", "-at",   "-date",
-                                          "-epoch",   "-horizon",  "-site", nullptr};
-    enum { optAirmass, optAltitude, optAt, optDate, optEpoch, optHorizon, optSite };
+    static const char* const options[] = {"-airmass", "-altitude", "-at",   "-date", "-epoch",
+                                          "-horizon", "-pm",       "-site", nullptr};
+    enum { optAirmass, optAltitude, optAt, optDate, optEpoch, optHorizon, optPm, optSite };
     const char* usage =
-        "ra dec ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-altitude degrees | -airmass x? "
-        "?-site name|dict? ?-horizon {az alt ...}?";
+        "ra dec ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-pm {pmra pmdec ?epoch? "
+        "?parallax? ?rv?}? ?-altitude degrees | -airmass x? ?-site name|dict? ?-horizon {az alt "
+        "...}?";
     if (objc < 3)
         return wrongArgs(interp, objv, usage);
     double raHours, decDegrees;
@@ -238,6 +241,8 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
             return getEpoch(interp, "-epoch", value, &o.epoch);
         case optHorizon:
             return o.site.readHorizon(interp, value);
+        case optPm:
+            return getMotionOption(interp, "-pm", value, &o.motion);
         default:
             return o.site.readSite(interp, value);
         }
@@ -250,6 +255,10 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
                  "CONFLICT", "-altitude", "-airmass");
         return TCL_ERROR;
     }
+    if (o.motion.given && isnan(o.epoch)) {
+        motionNeedsEquinox(interp, "the target");
+        return TCL_ERROR;
+    }
     if (!chooseWindow(interp, o, &window))
         return TCL_ERROR;
     if (haveAirmass)
@@ -258,7 +267,11 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     const TOLVAR_SITE* site = o.site.explicitSite();
     const NIGHT n = cachedNight(interp, site, window).night;
     RADIANS ra, dec;
-    targetOfDate(o.epoch, NightSky::middleMjd(window.start), raHours, decDegrees, &ra, &dec);
+    if (!targetOfDate(o.epoch, NightSky::middleMjd(window.start), raHours, decDegrees, o.motion,
+                      &ra, &dec)) {
+        motionFailed(interp, "the target");
+        return TCL_ERROR;
+    }
     TARGET_EVENTS e;
     if (site == nullptr)
         eventsOfTarget(&n, ra, dec, limit, &e);
@@ -422,15 +435,20 @@ void setCheckErrorCode(Tcl_Interp* interp)
 
 int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    static const char* const options[] = {"-at", "-epoch", "-horizon", "-site", nullptr};
-    enum { optAt, optEpoch, optHorizon, optSite };
+    static const char* const options[] = {"-at", "-epoch", "-horizon", "-pm", "-site", nullptr};
+    enum { optAt, optEpoch, optHorizon, optPm, optSite };
     if (objc < 6)
         return wrongArgs(interp, objv,
-                         "start end step ra dec ?-at seconds? ?-epoch epoch? ?-site name|dict? "
-                         "?-horizon {az alt ...}?");
+                         "start end step ra dec ?-at seconds? ?-epoch epoch? ?-pm {pmra pmdec "
+                         "?epoch? ?parallax? ?rv?}? ?-site name|dict? ?-horizon {az alt ...}?");
     const char* texts[5];
     for (int i = 0; i < 5; ++i)
         texts[i] = Tcl_GetString(objv[i + 1]);
+    // A right ascension in degrees is read below (getRightAscension); the tolvar
+    // command's checks see a number in its place.
+    const size_t raLength = strlen(texts[3]);
+    if (raLength > 0 && texts[3][raLength - 1] == 'd')
+        texts[3] = "0";
     NightOptions o;
     auto handle = [&](int index, Tcl_Obj* value) {
         switch (index) {
@@ -440,6 +458,8 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
             return getEpoch(interp, "-epoch", value, &o.epoch);
         case optHorizon:
             return o.site.readHorizon(interp, value);
+        case optPm:
+            return getMotionOption(interp, "-pm", value, &o.motion);
         default:
             return o.site.readSite(interp, value);
         }
@@ -449,6 +469,13 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     double values[5];
     if (!tolvarInternal::checkArguments(interp, texts, values)) {
         setCheckErrorCode(interp);
+        return TCL_ERROR;
+    }
+    // The right ascension again, in hours or degrees, within its circle.
+    if (!getRightAscension(interp, objv[4], &values[3]))
+        return TCL_ERROR;
+    if (o.motion.given && isnan(o.epoch)) {
+        motionNeedsEquinox(interp, "the target");
         return TCL_ERROR;
     }
     const double start = values[0], last = values[1], step = values[2];
@@ -482,7 +509,10 @@ int tableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     const tolvarInternal::ClockReading now =
         tolvarInternal::clockReadingAt(at, site.siderealOffset);
     RADIANS ra, dec;
-    targetOfDate(o.epoch, now.mjd, values[3], values[4], &ra, &dec);
+    if (!targetOfDate(o.epoch, now.mjd, values[3], values[4], o.motion, &ra, &dec)) {
+        motionFailed(interp, "the target");
+        return TCL_ERROR;
+    }
     COORD target;
     coordSetRaDec(&target, ra, dec, now.stRads);
 
