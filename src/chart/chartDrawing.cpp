@@ -683,37 +683,42 @@ void drawBands(Builder& b, NightSky& sky, const Frame& f)
 }
 
 // An event's label, turned to run along its edge, beside it: on the side given, as high
-// as it can stand, else lower, else on the other side.
-void eventLabel(Builder& b, const Ground& ground, const Frame& f, double t, const std::string& text,
-                bool onTheRight)
+// as it can stand, else lower, else on the other side; where none of these is free, its
+// clock time alone, placed alike.
+void eventLabel(Builder& b, const Ground& ground, const Frame& f, double t, const std::string& name)
 {
     if (isnan(t) || t <= f.t0 || t >= f.t1)
         return;
-    const double gap = 3;
-    const double ascent = 0.93 * smallSize, descent = 0.24 * smallSize;
-    const Item label = labelItem(text, smallSize, false, true, "event");
-    const double length = textWidth(text, smallSize);
-    std::vector<Spot> spots;
-    for (bool right : {onTheRight, !onTheRight}) {
-        // Turned text stands to the left of its baseline.
-        const double x = right ? f.x(t) + gap + ascent : f.x(t) - gap - descent;
-        for (double top = f.mainTop + 6; top + length <= f.mainBottom - 2; top += 6)
-            spots.push_back({x, top, Anchor::end});
-    }
-    placeLabel(b, ground, label, spots, mainPanel(f), roomForHalos(f));
-}
-
-void drawEventLabels(Builder& b, const Ground& ground, const NIGHT& night, const Frame& f)
-{
+    const bool onTheRight = name != "sunset" && name != "dawn";
+    const std::string clock = localClock(f, t);
     const std::string minus18 =
         "\xE2\x88\x92"
         "18\xC2\xB0 ";  // "−18° "
-    eventLabel(b, ground, f, night.sunset, "sunset " + localClock(f, night.sunset), false);
-    eventLabel(b, ground, f, night.astronomicalDusk,
-               minus18 + localClock(f, night.astronomicalDusk), true);
-    eventLabel(b, ground, f, night.astronomicalDawn,
-               minus18 + localClock(f, night.astronomicalDawn), false);
-    eventLabel(b, ground, f, night.sunrise, "sunrise " + localClock(f, night.sunrise), true);
+    const std::string text = (name == "sunset" || name == "sunrise" ? name + " " : minus18) + clock;
+    const double gap = 3;
+    const double ascent = 0.93 * smallSize, descent = 0.24 * smallSize;
+    for (const std::string& words : {text, clock}) {
+        const Item label = labelItem(words, smallSize, false, true, "event");
+        const double length = textWidth(words, smallSize);
+        std::vector<Spot> spots;
+        for (bool right : {onTheRight, !onTheRight}) {
+            // Turned text stands to the left of its baseline.
+            const double x = right ? f.x(t) + gap + ascent : f.x(t) - gap - descent;
+            for (double top = f.mainTop + 6; top + length <= f.mainBottom - 2; top += 6)
+                spots.push_back({x, top, Anchor::end});
+        }
+        if (placeLabel(b, ground, label, spots, mainPanel(f), roomForHalos(f)))
+            return;
+    }
+}
+
+// Sunset, sunrise and the Sun at -18 degrees, in the chart's local time.
+void drawEventLabels(Builder& b, const Ground& ground, const NIGHT& night, const Frame& f)
+{
+    eventLabel(b, ground, f, night.sunset, "sunset");
+    eventLabel(b, ground, f, night.astronomicalDusk, "dusk");
+    eventLabel(b, ground, f, night.astronomicalDawn, "dawn");
+    eventLabel(b, ground, f, night.sunrise, "sunrise");
 }
 
 void drawLimits(Builder& b, const Frame& f)
