@@ -32,7 +32,7 @@ def tcl_value(script):
 
 
 def pytest_configure(config):
-    config.addinivalue_line("markers", "slow: starts an installation or a virtual environment")
+    config.addinivalue_line("markers", "install: installs the package (a staging directory, a virtual environment)")
 
 
 @pytest.fixture
