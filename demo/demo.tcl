@@ -46,5 +46,5 @@ foreach pick [lrange [lsort -real -decreasing -index 0 $ranked] 0 1] {
 }
 
 set chart [file join $dir tonight.svg]
-exec $plan --at [dict get $night start] --epoch J2000 --step 60 --svg $chart {*}$words \
+exec $plan --at [dict get $night start] --epoch J2000 --table --step 60 --svg $chart {*}$words \
     >@ stdout 2>@ stderr

@@ -8,22 +8,45 @@
 d=$(dirname "$0"); [ -x "$d/tolvarsh" ] || d=; exec ${d:+"$d/"}tolvarsh "$0" "$@"
 
 namespace eval plan {
-    variable usage {usage: tolvar-plan [--date YYYY-MM-DD] [--at SECONDS] [--epoch J2000] [--step MINUTES] [--svg FILE] NAME RA DEC [NAME RA DEC...]}
+    variable usage {usage: tolvar-plan [options] [NAME RA DEC ...] [--targets FILE]}
     variable help {
-Prints the night at the observatory (longitude 111.5960278 W, latitude 31.9566389 N; local
-time UTC-7), or at the site of --site: its almanac in local time and UT, then for each
-target its rise, transit and set and a table from sunset to sunrise.
+Which targets can be observed tonight, when and for how long, at the observatory
+(longitude 111.5960278 W, latitude 31.9566389 N; local time UTC-7), or at the site of
+--site: the night's almanac in local time and UT, then a summary with one line a target:
+its windows (every stretch of the night in which all the constraints hold), their hours,
+and the best time (least airmass) with its airmass and Moon separation; a target without
+a window says why (never rises, below the limit in darkness, too near the Moon, sky too
+bright).
 
+  --targets FILE     targets from FILE (- for standard input), one a line: NAME RA DEC
+                     (the last two fields RA and DEC, the name the rest of the line, or in
+                     double quotes), or CSV with a header naming its columns: name, ra (or
+                     ra_deg, degrees), dec, and optionally pmra, pmdec (mas/yr, pmra with
+                     cos dec), pm_epoch, parallax (mas), rv (km/s), duration, priority,
+                     earliest, latest; # starts a comment line
   --date YYYY-MM-DD  the night that starts on the evening of this local date
   --at SECONDS       the night that holds this instant (seconds since 1970 UTC, in
                      decimal digits, - first before 1970); without --date or --at,
                      the night that holds now
-  --epoch EPOCH      the equinox of RA and DEC: date (the default: coordinates of date),
-                     J2000, or a Julian epoch such as J2016.0
+  --epoch EPOCH      the equinox of RA and DEC: J2000 (the default: ICRS, catalogue
+                     coordinates), a Julian epoch such as J2016.0, or date (coordinates
+                     of date)
+  --airmass X        observable at airmass X or less, 1 to 99 (default 2)
+  --altitude DEG     observable at altitude DEG or more, -90 to 90, in place of --airmass
+  --moonsep DEG      observable at least DEG from the Moon, 0 to 180 (default 0)
+  --sky MAG          observable where the sky is MAG mag/arcsec^2 or darker, 0 to 30
+  --dark LEVEL       darkness: astronomical (Sun below -18 degrees, the default),
+                     nautical (-12) or civil (-6)
+  --sort ORDER       the summary's order: hours (most first, the default), best (the
+                     earliest best time first) or name; targets without a window last
+  --utc              the summary's times in UT in place of local time
+  --table            also each target's events and a table from sunset to sunrise
   --step MINUTES     minutes between the table's rows, 1 to 720 in decimal digits
                      (default 30); rows fall on whole multiples of the step in local
                      time
-  --svg FILE         also write the night's chart (SVG) to FILE; at most 10 targets
+  --format FORMAT    text (the default), json (one object) or csv (one row a target)
+  --svg FILE         also write the night's chart (SVG) to FILE, first of all; at most
+                     10 targets
   --site SITE        the night at another site: a name or alias that --sites lists
                      (any case), or LON,LAT[,ELEV[,ZONE]]: the longitude with its
                      hemisphere (111:35:45.7W, 17.88E) or a sign, east positive
@@ -40,20 +63,23 @@ target its rise, transit and set and a table from sunset to sunrise.
   --help             this text
 
 NAME RA DEC: a target's name, right ascension (hours) and declination (degrees), as
-sexagesimal numbers such as 18:36:56.3 and +38:47:01 (or decimals).
+sexagesimal numbers such as 18:36:56.3 and +38:47:01 (or decimals); J2000 (ICRS)
+unless --epoch says otherwise, as the heading says.
 
 Local time: without --site, UTC-7 all year; with --site, the site's civil time at each
 instant, daylight saving time included (from the system's time zone database), under a
-heading that names it and any change of it that night.
+heading that names it and any change of it that night. Every time is rounded to the
+nearest minute.
 
-Table: local time, UT, local sidereal time, hour angle, airmass, altitude and azimuth
-(degrees, azimuth from north through east), separation from the Moon (degrees),
+Table (--table): local time, UT, local sidereal time, hour angle, airmass, altitude and
+azimuth (degrees, azimuth from north through east), separation from the Moon (degrees),
 twilight phase, and sky_total: the V-band sky brightness towards the target with
 moonlight and twilight, mag/arcsec^2 (- with the Sun above -5 degrees). Airmass and
 sky_total are "-" while the target is below the horizon (with --horizon, below the
 horizon's altitude at its azimuth). Output is UTF-8; control characters in names are
 shown as \xHH.
-Exit status: 0, 1 when a file or standard output cannot be written, 2 for a bad argument.}
+Exit status: 0; 1 when a file or standard output cannot be written, or for another
+failure at run time; 2 for a bad argument or a bad targets file.}
     variable localOffset -25200  ;# seconds: UTC-7
     # The civil time of local times: "" for the fixed site's UTC-7 (localOffset), else
     # the -timezone of Tcl's clock for the site: :Zone, or +HHMM for a site without one.
@@ -119,11 +145,15 @@ proc plan::optionValue {name inline argsVar indexVar} {
     return [lindex $words $i]
 }
 
-# The command line as a dict: date, at, epoch, step, svg and targets ({name ra dec}...).
+# The command line as a dict: date, at, epoch, step, svg, site, horizon, the constraints
+# (airmass, altitude, moonsep, sky, dark: "" when not given), sort, table, utc, format and
+# targets, a list of target dicts (see readTargets).
 proc plan::readArguments {words} {
     variable usage
     variable help
-    set options [dict create date "" at "" epoch date step 30 svg ""]
+    set options [dict create date "" at "" epoch J2000 step 30 svg "" targetsFile "" \
+        airmass "" altitude "" moonsep "" sky "" dark "" sort hours table 0 utc 0 \
+        format text]
     set positional {}
     for {set i 0} {$i < [llength $words]} {incr i} {
         set word [lindex $words $i]
@@ -146,9 +176,19 @@ proc plan::readArguments {words} {
                 puts $help
                 finish 0
             }
-            --date - --at - --epoch - --step - --svg - --site - --horizon {
+            --date - --at - --epoch - --step - --svg - --site - --horizon - --airmass -
+            --altitude - --moonsep - --sky - --dark - --sort - --format {
                 dict set options [string range $word 2 end] \
                     [optionValue $word $inline words i]
+            }
+            --targets {
+                dict set options targetsFile [optionValue $word $inline words i]
+            }
+            --table - --utc {
+                if {$inline ne ""} {
+                    badUsage "$word takes no value"
+                }
+                dict set options [string range $word 2 end] 1
             }
             --sites {
                 if {$inline ne ""} {
@@ -162,7 +202,7 @@ proc plan::readArguments {words} {
             }
         }
     }
-    if {[llength $positional] == 0} {
+    if {[llength $positional] == 0 && [dict get $options targetsFile] eq ""} {
         puts stderr $usage
         finish 2
     }
@@ -189,15 +229,265 @@ proc plan::readArguments {words} {
     if {[dict get $options date] ne "" && [dict get $options at] ne ""} {
         badUsage "--date and --at exclude each other"
     }
+    if {[dict get $options airmass] ne "" && [dict get $options altitude] ne ""} {
+        badUsage "--airmass and --altitude exclude each other"
+    }
+    foreach {option values} {sort {hours best name} format {text json csv}} {
+        if {[dict get $options $option] ni $values} {
+            badUsage "bad --$option \"[dict get $options $option]\": expected\
+                [join [lrange $values 0 end-1] {, }] or [lindex $values end]"
+        }
+    }
     set targets {}
     foreach {name ra dec} $positional {
-        lappend targets [list $name $ra $dec]
+        lappend targets [dict create name $name list [list $name $ra $dec] ra $ra dec $dec \
+            where ""]
+    }
+    if {[dict get $options targetsFile] ne ""} {
+        lappend targets {*}[readTargets [dict get $options targetsFile]]
     }
     if {[dict get $options svg] ne "" && [llength $targets] > 10} {
         badUsage "--svg draws at most 10 targets: [llength $targets] given"
     }
     dict set options targets $targets
     return $options
+}
+
+# --- Targets files ---------------------------------------------------------------------
+
+# A complaint about a line of a targets file, "FILE:LINE: message", and exit status 2.
+proc plan::badTargets {where message} {
+    puts stderr "tolvar-plan: [shown $where]: [shown $message]"
+    finish 2
+}
+
+# The fields of one CSV line (RFC 4180: a field in double quotes may hold commas, and ""
+# for a quote), blanks around an unquoted field dropped; "error" and a reason for a quote
+# left open or text after a closing quote.
+proc plan::csvFields {line} {
+    set fields {}
+    set i 0
+    set n [string length $line]
+    while 1 {
+        # Blanks before the field.
+        while {$i < $n && [string is space [string index $line $i]]} {
+            incr i
+        }
+        if {[string index $line $i] eq "\""} {
+            set field ""
+            incr i
+            while 1 {
+                set q [string first \" $line $i]
+                if {$q < 0} {
+                    return [list error "a quoted field is not closed"]
+                }
+                append field [string range $line $i [expr {$q - 1}]]
+                set i [expr {$q + 1}]
+                if {[string index $line $i] ne "\""} {
+                    break
+                }
+                append field \"
+                incr i
+            }
+            while {$i < $n && [string is space [string index $line $i]]} {
+                incr i
+            }
+            if {$i < $n && [string index $line $i] ne ","} {
+                return [list error "text after a quoted field's closing quote"]
+            }
+        } else {
+            set comma [string first , $line $i]
+            set last [expr {$comma < 0 ? $n - 1 : $comma - 1}]
+            set field [string trim [string range $line $i $last]]
+            set i [expr {$last + 1}]
+        }
+        lappend fields $field
+        if {$i >= $n} {
+            return [list ok $fields]
+        }
+        # At a comma: the next field follows it.
+        incr i
+    }
+}
+
+# A decimal number as text, a sign allowed: 1, -0.5, .25, 3e-2.
+proc plan::isDecimal {text} {
+    regexp {^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$} $text
+}
+
+# readTargets -- the targets of a file (path, or - for standard input): one a line, blank
+# lines and lines whose first non-blank character is # left out. A file whose first such
+# line holds a comma and a column "name" is CSV with that line its header; any other is
+# NAME RA DEC a line, the last two fields RA and DEC and the name the text before them
+# (or, written in double quotes, the text between them).
+# Returns a list of target dicts: name; list, the target as tolvar::observable takes it
+# ({name ra dec ?pmra pmdec ?pm_epoch? ?parallax? ?rv??}, ra_deg as "DEGREESd"); ra and
+# dec as given (ra_deg with its d); where, "FILE:LINE"; and the scheduling columns
+# (duration, priority, earliest, latest) where the file has them, as written. A file
+# that cannot be read, or a bad line, ends the program with status 2.
+proc plan::readTargets {path} {
+    set label [expr {$path eq "-" ? "standard input" : $path}]
+    if {$path eq "-"} {
+        set channel stdin
+    } elseif {[catch {open $path r} channel]} {
+        puts stderr "tolvar-plan: [shown $channel]"
+        finish 2
+    }
+    fconfigure $channel -encoding utf-8
+    if {[catch {read $channel} text]} {
+        puts stderr "tolvar-plan: $label: [shown $text]"
+        finish 2
+    }
+    if {$channel ne "stdin"} {
+        close $channel
+    }
+    # A byte-order mark, and the carriage returns of CRLF lines, are not text.
+    regsub "^\ufeff" $text {} text
+    set targets {}
+    set columns ""
+    set number 0
+    foreach line [split $text \n] {
+        incr number
+        set line [string trimright $line \r]
+        set where $label:$number
+        set trimmed [string trim $line]
+        if {$trimmed eq "" || [string index $trimmed 0] eq "#"} {
+            continue
+        }
+        if {$columns eq "" && [llength $targets] == 0 && [string first , $line] >= 0} {
+            lassign [csvFields $line] status fields
+            if {$status eq "ok" && "name" in [lmap f $fields {string tolower $f}]} {
+                set columns [csvColumns $where $fields]
+                continue
+            }
+        }
+        if {$columns eq ""} {
+            set columns blank
+        }
+        if {$columns eq "blank"} {
+            lappend targets [blankTarget $where $trimmed]
+        } else {
+            lappend targets [csvTarget $where $columns $line]
+        }
+    }
+    return $targets
+}
+
+# A line NAME RA DEC as a target dict (see readTargets).
+proc plan::blankTarget {where line} {
+    if {[regexp {^"(.*)"\s+(\S+)\s+(\S+)$} $line -> name ra dec] ||
+        [regexp {^(.*\S)\s+(\S+)\s+(\S+)$} $line -> name ra dec]} {
+        if {$name ne ""} {
+            return [dict create name $name list [list $name $ra $dec] ra $ra dec $dec \
+                where $where]
+        }
+    }
+    badTargets $where "expected NAME RA DEC: \"$line\""
+}
+
+# The columns of a CSV header, lower case, checked: each known and once, name, dec and one
+# of ra and ra_deg among them.
+proc plan::csvColumns {where fields} {
+    set known {name ra ra_deg dec pmra pmdec pm_epoch parallax rv duration priority
+               earliest latest}
+    set columns {}
+    foreach field $fields {
+        set column [string tolower $field]
+        if {$column ni $known} {
+            badTargets $where "unknown column \"$field\": expected name, ra or ra_deg, dec,\
+                pmra, pmdec, pm_epoch, parallax, rv, duration, priority, earliest, latest"
+        }
+        if {$column in $columns} {
+            badTargets $where "column \"$field\" given twice"
+        }
+        lappend columns $column
+    }
+    if {("ra" in $columns) == ("ra_deg" in $columns)} {
+        badTargets $where "expected one of the columns ra (hours) and ra_deg (degrees)"
+    }
+    if {"dec" ni $columns} {
+        badTargets $where "expected a column dec"
+    }
+    return $columns
+}
+
+# The proper motion's epoch given to the library where a CSV line gives a parallax or a
+# radial velocity but leaves pm_epoch empty.
+set plan::pmEpochDefault J2000
+
+# A CSV line as a target dict (see readTargets), its fields named by columns.
+proc plan::csvTarget {where columns line} {
+    variable pmEpochDefault
+    lassign [csvFields $line] status fields
+    if {$status ne "ok"} {
+        badTargets $where $fields
+    }
+    if {[llength $fields] != [llength $columns]} {
+        badTargets $where "[llength $fields] fields, the header has [llength $columns]"
+    }
+    set row [dict create pmra "" pmdec "" pm_epoch "" parallax "" rv ""]
+    foreach column $columns field $fields {
+        dict set row $column $field
+    }
+    if {[dict get $row name] eq ""} {
+        badTargets $where "the name is empty"
+    }
+    if {[dict exists $row ra_deg]} {
+        set degrees [dict get $row ra_deg]
+        if {![isDecimal $degrees]} {
+            badTargets $where "bad ra_deg \"$degrees\": expected degrees, a decimal number"
+        }
+        dict set row ra ${degrees}d
+    }
+    foreach column {ra dec} {
+        if {[dict get $row $column] eq ""} {
+            badTargets $where "the $column is empty"
+        }
+    }
+    set motion {}
+    foreach column {pmra pmdec pm_epoch parallax rv} {
+        set value [dict get $row $column]
+        if {$value ne "" && $column ne "pm_epoch" && ![isDecimal $value]} {
+            badTargets $where "bad $column \"$value\": expected a decimal number"
+        }
+        lappend motion $value
+    }
+    # The trailing fields the line gives, those left empty before them by default.
+    while {[llength $motion] > 0 && [lindex $motion end] eq ""} {
+        set motion [lrange $motion 0 end-1]
+    }
+    if {[llength $motion] == 1} {
+        lappend motion 0
+    }
+    set motion [lmap value $motion default [lrange {0 0 "" 0 0} 0 [llength $motion]-1] {
+        if {$value ne ""} {
+            set value
+        } elseif {$default ne ""} {
+            set default
+        } else {
+            set pmEpochDefault
+        }
+    }]
+    set name [dict get $row name]
+    set target [dict create name $name \
+        list [list $name [dict get $row ra] [dict get $row dec] {*}$motion] \
+        ra [dict get $row ra] dec [dict get $row dec] where $where]
+    foreach column {duration priority earliest latest} {
+        if {[dict exists $row $column]} {
+            dict set target $column [dict get $row $column]
+        }
+    }
+    return $target
+}
+
+# A right ascension for the commands that take ra as hours (tolvar::events, table and
+# chart): hours as given, and degrees written DEGREESd as hours.
+proc plan::raHours {ra} {
+    if {[regexp {^([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)d$} $ra -> degrees]} {
+        scan $degrees %f degrees
+        return [expr {$degrees / 15.0}]
+    }
+    return $ra
 }
 
 # Runs a library command whose errors are the user's: a bad value ends the program. The
@@ -521,7 +811,21 @@ proc plan::siderealText {hours} {
     return [format %d:%02d [expr {$minutes / 60}] [expr {$minutes % 60}]]
 }
 
-proc plan::printAlmanac {night site horizon} {
+# What the coordinates are, for the heading: ICRS (J2000), the mean equator and equinox
+# of a Julian epoch, or of date.
+proc plan::epochText {epoch} {
+    if {$epoch in {J2000 J2000.0}} {
+        return "ICRS (J2000)"
+    }
+    if {$epoch eq "date"} {
+        return "mean equator and equinox of date"
+    }
+    return "mean equator and equinox of [shown $epoch]"
+}
+
+# The heading and the almanac. moonUp: 1 when the Moon is up at the window's start and
+# does not rise in it ("already up" in place of a moonrise).
+proc plan::printAlmanac {night site horizon epoch moonUp} {
     if {$site eq ""} {
         puts [format "Night of %s at longitude 111.5960278 W, latitude 31.9566389 N (local time UTC-7)" \
             [dict get $night date]]
@@ -533,6 +837,7 @@ proc plan::printAlmanac {night site horizon} {
         set pairs [lmap {az alt} $horizon {shown "$az $alt"}]
         puts "horizon (azimuth altitude, degrees): [join $pairs {, }]"
     }
+    puts "coordinates: [epochText $epoch]"
     puts ""
     puts [format "  %-20s %5s  %5s" "" local UT]
     foreach {key label} {
@@ -542,11 +847,49 @@ proc plan::printAlmanac {night site horizon} {
         moonrise "moonrise" moonset "moonset"
     } {
         set t [dict get $night $key]
+        if {$key eq "moonrise" && $t eq "" && $moonUp} {
+            puts [format "  %-20s %s" $label "already up"]
+            continue
+        }
         puts [format "  %-20s %5s  %5s" $label [localText $t] [clockText $t]]
     }
     puts [format "  %-20s %5.0f%%" "Moon illuminated" [expr {100 * [dict get $night moon_illumination]}]]
     puts [format "  %-20s %5.2f hours (Sun below -18 degrees, Moon down)" "dark time" \
         [dict get $night dark_hours]]
+}
+
+# Whether the Moon is up at the start of the night's window without rising in it: the
+# night's key moon_up_at_start where it has one; else a Moon that does not rise in the
+# window and is not down throughout was up at its start (it sets in the window, or stays
+# up); else its altitude there.
+proc plan::moonUpAtStart {night at siteArgs} {
+    if {[dict exists $night moon_up_at_start]} {
+        return [expr {[dict get $night moon_up_at_start] && [dict get $night moonrise] eq ""}]
+    }
+    if {[dict get $night moonrise] ne "" || [dict exists $night moon_always_below]} {
+        return 0
+    }
+    if {[dict get $night moonset] ne "" || [dict exists $night moon_always_above]} {
+        return 1
+    }
+    set row [lindex [tolvar::table 0 0 1 0 0 -at [dict get $night start] {*}$siteArgs] 0]
+    return [expr {[dict get $row moon_alt] > 0}]
+}
+
+# Whether a target without a rise in the window is up at its start: the events' key
+# up_at_start where they have one, else its altitude at the start from tolvar::table
+# against the limit (0) and any horizon mask.
+proc plan::upAtStart {target events night epoch siteArgs} {
+    if {[dict get $events rise] ne "" || [dict get $events never_up]} {
+        return 0
+    }
+    if {[dict exists $events up_at_start]} {
+        return [dict get $events up_at_start]
+    }
+    set row [lindex [tolvar::table 0 0 1 [raHours [dict get $target ra]] \
+        [dict get $target dec] -at [dict get $night start] -epoch $epoch {*}$siteArgs] 0]
+    set alt [dict get $row alt]
+    return [expr {$alt > 0 && (![dict exists $row horizon] || $alt >= [dict get $row horizon])}]
 }
 
 # One event of a target as "HH:MM (HH:MM UT)", or "-" outside the window.
@@ -557,20 +900,23 @@ proc plan::eventText {t} {
     return "[localText $t] ([clockText $t] UT)"
 }
 
-proc plan::printEvents {target events epoch} {
-    lassign $target name ra dec
-    puts [format "%s: RA %s, Dec %s (%s)" [shown $name] [shown $ra] [shown $dec] \
-        [expr {$epoch eq "date" ? "of date" : $epoch}]]
+# A target's events: its rise and set above the horizon, its transit, and its hours in
+# the summary's constraints (result, its dict of tolvar::observable).
+proc plan::printEvents {target events epoch result upAtStart} {
+    puts [format "%s: RA %s, Dec %s (%s)" [shown [dict get $target name]] \
+        [shown [dict get $target ra]] [shown [dict get $target dec]] \
+        [expr {$epoch eq "date" ? "of date" : [shown $epoch]}]]
     if {[dict get $events never_up]} {
         puts "  never rises above the horizon tonight"
     } elseif {[dict get $events circumpolar]} {
         puts "  circumpolar: never sets"
     } else {
-        puts "  rises [eventText [dict get $events rise]], sets [eventText [dict get $events set]]"
+        set rise [expr {$upAtStart ? "already up" : "rises [eventText [dict get $events rise]]"}]
+        puts "  $rise, sets [eventText [dict get $events set]]"
     }
-    puts [format "  transits %s at altitude %.1f degrees; %.2f hours up in astronomical darkness" \
+    puts [format "  transits %s at altitude %.1f degrees; observable %.2f hours" \
         [eventText [dict get $events transit]] [dict get $events max_altitude] \
-        [dict get $events hours]]
+        [dict get $result hours]]
 }
 
 # The rows' instants: whole multiples of the step in local time from sunset to sunrise.
@@ -590,7 +936,8 @@ proc plan::rowTimes {night step} {
 }
 
 proc plan::printTable {target night step epoch siteArgs} {
-    lassign $target name ra dec
+    set ra [raHours [dict get $target ra]]
+    set dec [dict get $target dec]
     lassign [rowTimes $night $step] first count
     if {$count == 0} {
         return
@@ -615,6 +962,345 @@ proc plan::printTable {target night step epoch siteArgs} {
             [siderealText [dict get $row lst]] [hoursText [dict get $row ha] 1] $airmass \
             [format %.1f $alt] [format %.1f [dict get $row az]] \
             [format %.1f [dict get $row moon_separation]] [dict get $row twilight] $sky]
+    }
+}
+
+# --- The summary -------------------------------------------------------------------------
+
+# The instant to the nearest minute, as a whole number of seconds.
+proc plan::nearestMinute {secs} {
+    set t [expr {round(floor($secs + 30))}]
+    return [expr {$t - $t % 60}]
+}
+
+# An instant as ISO 8601 local time with its offset, to the nearest minute:
+# 2024-06-10T21:12:00-07:00; "" for none.
+proc plan::isoText {secs} {
+    if {$secs eq ""} {
+        return ""
+    }
+    set t [nearestMinute $secs]
+    set offset [localOffsetAt $t]
+    set minutes [expr {abs($offset) / 60}]
+    return [format %s%s%02d:%02d [clock format [expr {$t + $offset}] \
+        -format %Y-%m-%dT%H:%M:%S -gmt 1] [expr {$offset < 0 ? "-" : "+"}] \
+        [expr {$minutes / 60}] [expr {$minutes % 60}]]
+}
+
+# "HH:MM" of an instant in the summary's time: local, or UT with --utc.
+proc plan::summaryTime {secs utc} {
+    return [expr {$utc ? [clockText $secs] : [localText $secs]}]
+}
+
+# The constraints of tolvar::observable from the command line's, as a list of options.
+proc plan::constraintArgs {o} {
+    set args {}
+    foreach option {airmass altitude moonsep sky dark} {
+        if {[dict get $o $option] ne ""} {
+            lappend args -$option [dict get $o $option]
+        }
+    }
+    return $args
+}
+
+# The constraints in words, for the summary's heading.
+proc plan::constraintText {o limit} {
+    set dark [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]
+    set level [dict get {astronomical -18 nautical -12 civil -6} $dark]
+    if {[dict get $o altitude] ne ""} {
+        set words [list [format "altitude at least %s degrees" [shown [dict get $o altitude]]]]
+    } else {
+        set airmass [expr {[dict get $o airmass] eq "" ? 2 : [dict get $o airmass]}]
+        set words [list [format "airmass at most %s (altitude %.1f degrees)" \
+            [shown $airmass] $limit]]
+    }
+    lappend words "Sun below $level degrees"
+    if {[dict get $o moonsep] ne ""} {
+        lappend words "at least [shown [dict get $o moonsep]] degrees from the Moon"
+    }
+    if {[dict get $o sky] ne ""} {
+        lappend words "sky [shown [dict get $o sky]] mag/arcsec^2 or darker"
+    }
+    return [join $words ", "]
+}
+
+# The summary's order of the targets: indices into results, those with a window first in
+# the order asked (hours: most first; best: earliest first; name: byte order), the
+# others after them in the same order; equals keep the order given.
+proc plan::summaryOrder {results sort} {
+    set keyed {}
+    set index 0
+    foreach result $results {
+        set key [switch -- $sort {
+            hours {expr {-[dict get $result hours]}}
+            best {dict get $result best}
+            name {dict get $result name}
+        }]
+        lappend keyed [list $index $key [expr {[llength [dict get $result windows]] == 0}]]
+        incr index
+    }
+    set how [expr {$sort eq "name" ? "-ascii" : "-real"}]
+    if {$sort eq "best"} {
+        # The targets without a window, whose best is empty, keep their order.
+        set with [lsearch -all -inline -index 2 $keyed 0]
+        set without [lsearch -all -inline -index 2 $keyed 1]
+        set keyed [concat [lsort -real -index 1 $with] $without]
+    } else {
+        set keyed [lsort -integer -index 2 [lsort $how -index 1 $keyed]]
+    }
+    return [lmap entry $keyed {lindex $entry 0}]
+}
+
+# Why a target has no window, from runs of tolvar::observable with fewer constraints:
+# never above the horizon (or mask) in the night's window; never above the altitude limit
+# in darkness; kept away by the Moon's separation; else by the sky's brightness.
+# targets, results: of the full run; returns a list of reasons, "" for a target with a
+# window.
+proc plan::reasons {targets results at epoch siteArgs o} {
+    set failing {}
+    foreach target $targets result $results {
+        if {[llength [dict get $result windows]] == 0} {
+            lappend failing [dict get $target list]
+        }
+    }
+    set common [list -at $at -epoch $epoch {*}$siteArgs]
+    foreach option {airmass altitude dark} {
+        if {[dict get $o $option] ne ""} {
+            lappend common -$option [dict get $o $option]
+        }
+    }
+    set darkOnly {}
+    set withMoon {}
+    if {[llength $failing] > 0} {
+        set darkOnly [tolvar::observable $failing {*}$common]
+        if {[dict get $o moonsep] ne "" && [dict get $o sky] ne ""} {
+            set withMoon [tolvar::observable $failing {*}$common \
+                -moonsep [dict get $o moonsep]]
+        }
+    }
+    set k 0
+    set reasons {}
+    foreach target $targets result $results {
+        if {[llength [dict get $result windows]] > 0} {
+            lappend reasons ""
+            continue
+        }
+        set events [tolvar::events [raHours [dict get $target ra]] [dict get $target dec] \
+            -at $at -epoch $epoch {*}$siteArgs]
+        if {[dict get $events never_up]} {
+            set reason "never rises"
+        } elseif {[llength [dict get [lindex $darkOnly $k] windows]] == 0} {
+            set reason "below the limit in darkness"
+        } elseif {[dict get $o moonsep] ne "" &&
+                  ([dict get $o sky] eq "" ||
+                   [llength [dict get [lindex $withMoon $k] windows]] == 0)} {
+            set reason "too near the Moon"
+        } elseif {[dict get $o sky] ne ""} {
+            set reason "sky too bright"
+        } else {
+            set reason "below the limit in darkness"
+        }
+        lappend reasons $reason
+        incr k
+    }
+    return $reasons
+}
+
+# The summary as text: a heading naming the constraints and the order, then one line a
+# target in the order of order: name, windows, hours, and the best time with its airmass,
+# Moon separation and sky, or the reason for no window.
+proc plan::printSummary {targets results reasons order o limit} {
+    set utc [dict get $o utc]
+    set orderText [dict get {hours "most hours first" best "earliest best time first"
+        name "by name"} [dict get $o sort]]
+    puts "Observable with [constraintText $o $limit]; $orderText:"
+    set rows {}
+    foreach i $order {
+        set result [lindex $results $i]
+        set windows [lmap window [dict get $result windows] {
+            lassign $window from to
+            string cat [summaryTime $from $utc] - [summaryTime $to $utc]
+        }]
+        set row [list [shown [dict get [lindex $targets $i] name]] \
+            [expr {[llength $windows] ? [join $windows ", "] : "-"}] \
+            [format %.2f [dict get $result hours]]]
+        if {[dict get $result best] eq ""} {
+            lappend row [lindex $reasons $i]
+        } else {
+            set sky [dict get $result sky]
+            lappend row [summaryTime [dict get $result best] $utc] \
+                [format %.3f [dict get $result best_airmass]] \
+                [format %.1f [dict get $result moon_separation]] \
+                [expr {$sky eq "" ? "-" : [format %.1f $sky]}]
+        }
+        lappend rows $row
+    }
+    set header [list target "windows ([expr {$utc ? "UT" : "local"}])" hours best airmass \
+        moon_sep sky]
+    set nameWidth [string length [lindex $header 0]]
+    set windowWidth [string length [lindex $header 1]]
+    foreach row $rows {
+        set nameWidth [expr {max($nameWidth, [string length [lindex $row 0]])}]
+        set windowWidth [expr {max($windowWidth, [string length [lindex $row 1]])}]
+    }
+    set format "  %-*s  %-*s  %5s  %5s  %7s  %8s  %5s"
+    puts [format $format $nameWidth [lindex $header 0] $windowWidth [lindex $header 1] \
+        {*}[lrange $header 2 end]]
+    foreach row $rows {
+        if {[llength $row] == 4} {
+            puts [format "  %-*s  %-*s  %5s  %s" $nameWidth [lindex $row 0] \
+                $windowWidth [lindex $row 1] [lindex $row 2] [lindex $row 3]]
+        } else {
+            puts [format $format $nameWidth [lindex $row 0] $windowWidth [lindex $row 1] \
+                {*}[lrange $row 2 end]]
+        }
+    }
+}
+
+# --- JSON and CSV ------------------------------------------------------------------------
+
+# Text as a JSON string: quotes, backslashes and control characters (C0, DEL, C1) escaped.
+proc plan::jsonString {text} {
+    variable jsonMap
+    if {![info exists jsonMap]} {
+        set jsonMap [list \\ \\\\ \" \\\"]
+        for {set c 0} {$c < 0xa0} {incr c} {
+            if {$c < 0x20 || $c >= 0x7f} {
+                lappend jsonMap [format %c $c] [format {\u%04x} $c]
+            }
+        }
+    }
+    return "\"[string map $jsonMap $text]\""
+}
+
+# A number of a result as JSON: null for "", else as Tcl writes it (the library gives no
+# nan or infinity).
+proc plan::jsonNumber {value} {
+    return [expr {$value eq "" ? "null" : $value}]
+}
+
+# An instant as a JSON string of isoText, or null for none.
+proc plan::jsonIso {secs} {
+    return [expr {$secs eq "" ? "null" : [jsonString [isoText $secs]]}]
+}
+
+# The night's dict of tolvar::night as a JSON object: each key as it is, each instant
+# beside it as key_local (isoText), the site's name and zone as strings.
+proc plan::nightJson {night} {
+    set members {}
+    dict for {key value} $night {
+        if {$key in {date site zone}} {
+            lappend members "[jsonString $key]: [jsonString $value]"
+            continue
+        }
+        lappend members "[jsonString $key]: [jsonNumber $value]"
+        if {$key in {start end sunset sunrise civil_dusk civil_dawn nautical_dusk
+                nautical_dawn astronomical_dusk astronomical_dawn moonrise moonset}} {
+            lappend members "[jsonString ${key}_local]: [jsonIso $value]"
+        }
+    }
+    return "{[join $members {, }]}"
+}
+
+# The site as a JSON object: name, longitude (east positive), latitude, elevation and zone
+# (or utc_offset, hours, for a site without one).
+proc plan::siteJson {info} {
+    set members [list "\"name\": [jsonString [dict get $info name]]"]
+    foreach key {longitude latitude elevation} {
+        lappend members "[jsonString $key]: [jsonNumber [dict get $info $key]]"
+    }
+    if {[dict get $info zone] ne ""} {
+        lappend members "\"zone\": [jsonString [dict get $info zone]]"
+    } else {
+        lappend members "\"utc_offset\": [jsonNumber [dict get $info utc_offset]]"
+    }
+    return "{[join $members {, }]}"
+}
+
+# The output of --format json: one object with the site, the epoch, the constraints, the
+# night and the targets in the summary's order.
+proc plan::printJson {siteInfo epoch o limit night targets results reasons order} {
+    set constraints [list "\"altitude\": $limit"]
+    foreach key {airmass moonsep sky} {
+        set value [dict get $o $key]
+        lappend constraints "[jsonString $key]: [expr {$value eq "" ? "null" :
+            [jsonNumber [expr {double($value)}]]}]"
+    }
+    set dark [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]
+    lappend constraints "\"dark\": [jsonString $dark]"
+    set items {}
+    foreach i $order {
+        set target [lindex $targets $i]
+        set result [lindex $results $i]
+        set windows [lmap window [dict get $result windows] {
+            string cat "\[[join $window {, }]\]"
+        }]
+        set windowsLocal [lmap window [dict get $result windows] {
+            string cat "\[" [jsonString [isoText [lindex $window 0]]] ", " \
+                [jsonString [isoText [lindex $window 1]]] "\]"
+        }]
+        set reason [lindex $reasons $i]
+        set members [list "\"name\": [jsonString [dict get $target name]]" \
+            "\"ra\": [jsonString [dict get $target ra]]" \
+            "\"dec\": [jsonString [dict get $target dec]]" \
+            "\"windows\": \[[join $windows {, }]\]" \
+            "\"windows_local\": \[[join $windowsLocal {, }]\]" \
+            "\"hours\": [dict get $result hours]" \
+            "\"best\": [jsonNumber [dict get $result best]]" \
+            "\"best_local\": [jsonIso [dict get $result best]]" \
+            "\"best_airmass\": [jsonNumber [dict get $result best_airmass]]" \
+            "\"moon_separation\": [jsonNumber [dict get $result moon_separation]]" \
+            "\"sky\": [jsonNumber [dict get $result sky]]" \
+            "\"reason\": [expr {$reason eq "" ? "null" : [jsonString $reason]}]"]
+        foreach key {duration priority earliest latest} {
+            if {[dict exists $target $key]} {
+                lappend members "[jsonString $key]: [jsonString [dict get $target $key]]"
+            }
+        }
+        lappend items "    {[join $members {, }]}"
+    }
+    puts "{"
+    puts "  \"site\": [siteJson $siteInfo],"
+    puts "  \"epoch\": [jsonString $epoch],"
+    puts "  \"constraints\": {[join $constraints {, }]},"
+    puts "  \"night\": [nightJson $night],"
+    if {[llength $items] == 0} {
+        puts "  \"targets\": \[\]"
+    } else {
+        puts "  \"targets\": \["
+        puts [join $items ",\n"]
+        puts "  \]"
+    }
+    puts "}"
+}
+
+# A CSV field: in double quotes (a quote doubled) where it holds a comma, a quote or a line
+# break, or starts or ends with a blank.
+proc plan::csvField {text} {
+    if {[regexp {[",\r\n]|^\s|\s$} $text]} {
+        return "\"[string map {\" \"\"} $text]\""
+    }
+    return $text
+}
+
+# The output of --format csv: a header, then one row a target in the summary's order;
+# windows as start/end pairs joined by ";".
+proc plan::printCsv {targets results reasons order} {
+    set keys {name ra dec windows windows_local hours best best_local best_airmass
+              moon_separation sky reason}
+    puts [join $keys ,]
+    foreach i $order {
+        set target [lindex $targets $i]
+        set result [lindex $results $i]
+        set windows [join [lmap window [dict get $result windows] {join $window /}] ";"]
+        set windowsLocal [join [lmap window [dict get $result windows] {
+            string cat [isoText [lindex $window 0]] / [isoText [lindex $window 1]]
+        }] ";"]
+        set row [list [dict get $target name] [dict get $target ra] [dict get $target dec] \
+            $windows $windowsLocal [dict get $result hours] [dict get $result best] \
+            [isoText [dict get $result best]] [dict get $result best_airmass] \
+            [dict get $result moon_separation] [dict get $result sky] [lindex $reasons $i]]
+        puts [join [lmap field $row {csvField $field}] ,]
     }
 }
 
@@ -673,28 +1359,84 @@ proc plan::main {words} {
         set at [dict get $night start]
     }
     checked --epoch {tolvar::events 0 0 -at $at -epoch $epoch {*}$nightArgs}
-    set allEvents {}
-    foreach target [dict get $o targets] {
-        lassign $target name ra dec
-        lappend allEvents [checked "target \"$name\"" {
-            tolvar::events $ra $dec -at $at -epoch $epoch {*}$siteArgs
-        }]
+    set constraints [constraintArgs $o]
+    checked constraints {tolvar::observable {} -at $at {*}$constraints}
+    # The altitude limit of the constraints, degrees (that of the airmass limit).
+    set limitArgs {}
+    foreach option {airmass altitude} {
+        if {[dict get $o $option] ne ""} {
+            lappend limitArgs -$option [dict get $o $option]
+        }
     }
+    if {$limitArgs eq ""} {
+        set limitArgs {-airmass 2}
+    }
+    set limit [dict get [tolvar::events 0 0 -at $at {*}$limitArgs] limit]
 
-    printAlmanac $night $site $horizon
-    foreach target [dict get $o targets] events $allEvents {
-        puts ""
-        printEvents $target $events $epoch
-        printTable $target $night $step $epoch $siteArgs
+    # Every target through the library at once; a bad one is named by its line.
+    set targets [dict get $o targets]
+    if {[catch {
+        tolvar::observable [lmap target $targets {dict get $target list}] -at $at \
+            -epoch $epoch {*}$siteArgs {*}$constraints
+    } results options]} {
+        set code [dict get $options -errorcode]
+        if {[lrange $code 0 1] ne {TOLVAR TARGET}} {
+            return -options $options $results
+        }
+        set target [lindex $targets [lindex $code 2]]
+        set prefix "bad target [lindex $code 2] \"[dict get $target list]\": "
+        if {[string first $prefix $results] == 0} {
+            set results [string range $results [string length $prefix] end]
+        }
+        if {[dict get $target where] ne ""} {
+            badTargets [dict get $target where] $results
+        }
+        badUsage "target \"[dict get $target name]\": $results"
     }
+    set triples [lmap target $targets {
+        list [dict get $target name] [raHours [dict get $target ra]] [dict get $target dec]
+    }]
+    # The chart is written before anything is printed, so that a file that cannot be
+    # written stops the program before its output.
     set svg [dict get $o svg]
     if {$svg ne ""} {
         if {[catch {
-            tolvar::chart [dict get $o targets] -at $at -epoch $epoch {*}$siteArgs -file $svg
+            tolvar::chart $triples -at $at -epoch $epoch {*}$siteArgs -file $svg
         } message]} {
             puts stderr "tolvar-plan: [shown $message]"
             finish 1
         }
+    }
+    set reasons [reasons $targets $results $at $epoch $siteArgs $o]
+    set order [summaryOrder $results [dict get $o sort]]
+
+    switch -- [dict get $o format] {
+        json {
+            set info [expr {$site eq "" ? [tolvar::site get default] : [dict get $site info]}]
+            printJson $info $epoch $o $limit $night $targets $results $reasons $order
+            return
+        }
+        csv {
+            printCsv $targets $results $reasons $order
+            return
+        }
+    }
+    printAlmanac $night $site $horizon $epoch [moonUpAtStart $night $at $nightArgs]
+    puts ""
+    printSummary $targets $results $reasons $order $o $limit
+    if {[dict get $o table]} {
+        foreach target $targets triple $triples result $results {
+            set events [checked "target \"[dict get $target name]\"" {
+                tolvar::events [lindex $triple 1] [lindex $triple 2] -at $at -epoch $epoch \
+                    {*}$siteArgs
+            }]
+            puts ""
+            printEvents $target $events $epoch $result \
+                [upAtStart $target $events $night $epoch $siteArgs]
+            printTable $target $night $step $epoch $siteArgs
+        }
+    }
+    if {$svg ne ""} {
         puts ""
         puts "chart written to [shown $svg]"
     }
