@@ -715,14 +715,24 @@ class Night(dict):
         except KeyError:
             raise AttributeError(name) from None
 
+    # The site the night was made at (its fields), None for the fixed site: a night
+    # given to observable() brings its site.
+    _site = None
+
     def __reduce__(self):
-        return (Night, (dict(self),))
+        return (_night_of, (dict(self), self._site))
 
     def to_pandas(self):
         """The almanac as a pandas Series."""
         import pandas
 
         return pandas.Series(dict(self))
+
+
+def _night_of(items, site_fields):
+    n = Night(items)
+    n._site = site_fields
+    return n
 
 
 class Result:
@@ -824,6 +834,7 @@ def night(date=None, at=None, site=None):
     window = _window(fields, at, date)
     d = _core.night(fields, window)
     out = Night()
+    out._site = fields
     for key, value in d.items():
         if key in ("date", "site", "zone", "moon_illumination", "dark_hours", "utc_offset"):
             out[key] = value
@@ -1044,8 +1055,10 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
         if not isinstance(night, Night):
             raise TypeError("night: expected a Night of tolvar.night()")
         date = night["date"]
-        if fields is None and "site" in night:
-            fields = _call_site(night["site"], horizon)
+        if site is None:
+            fields = night._site
+            if horizon is not None:
+                fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
     window = _window(fields, at, date)
     count = ra_h.size
     target_names = _names(names, count)
