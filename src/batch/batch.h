@@ -352,9 +352,11 @@ TOLVAR_API long long batchNightsAt(const TOLVAR_SITE* pSite, int count, const lo
  * Given:    pSite         the site, or NULL for the fixed site.
  *           year          the local calendar year, 1900 to 2099.
  *           pConstraints  the constraints, each within its range.
- *           count, pTargets  as for batchObservable; the places (moved by their
- *                         motion) are brought once to the local noon of 2 July of the
- *                         year, as observeSeason brings them.
+ *           count, pTargets  as for batchObservable; a moving place is carried to the
+ *                         middle of the year (its 1 January 0 h UTC plus half its days),
+ *                         as tolvar::season carries its targets, and every place is then
+ *                         precessed once to the local noon of 2 July, as observeSeason
+ *                         precesses them.
  *           threads       0 or more. Each thread makes the year's nights itself (some
  *                         0.2 seconds of work for 365 nights), so threads pay where
  *                         the targets' work is larger than that.
@@ -370,8 +372,8 @@ TOLVAR_API long long batchNightsAt(const TOLVAR_SITE* pSite, int count, const lo
  * Returns:  count, written when capacity is at least count, nothing otherwise;
  *           BATCH_ERROR_ARGUMENT, BATCH_ERROR_MEMORY, or BATCH_ERROR_STOPPED when stop
  *           returned nonzero (nothing written but *pProblem).
- * Notes:    without motion, observeSeason's (NULL site) or observeSeasonAtSite's sums
- *           to the bit, and tolvar::season's.
+ * Notes:    observeSeason's (NULL site) or observeSeasonAtSite's sums to the bit (of the
+ *           moved places), and tolvar::season's for the same targets and options.
  */
 TOLVAR_API long long batchSeason(const TOLVAR_SITE* pSite, int year,
                                  const OBSERVE_CONSTRAINTS* pConstraints, int count,

@@ -18,6 +18,8 @@
 #include "night.h"
 #include "events.h"
 #include "observe.h"
+#include "site.h"
+#include "batch.h"
 
 static int failures = 0;
 

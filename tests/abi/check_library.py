@@ -35,6 +35,8 @@ EXPECTED = """
     siteLocalTime siteCount siteGet siteFind siteAlias siteSource
     nightAtSite nightOfDateAtSite eventsOfTargetAtSite observeNightNewAtSite
     observeWindowsAtSite observeSeasonAtSite eventsWindowsAtSite
+    batchObservable batchEvents batchTableInstants batchTableTargets batchNightsOfDates
+    batchNightsAt batchSeason
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}
