@@ -99,12 +99,13 @@ wasm: prerequisites
 
 bench: prerequisites
 	$(CMAKE) -S . -B $(BENCHBUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVAR_BENCH=ON $(PROJECT_FLAGS)
-	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench planning_bench observe_bench sites_bench horizon_bench tolvar fixedclock
+	$(CMAKE) --build $(BENCHBUILD) -j $(JOBS) --target tolvar_bench planning_bench observe_bench sites_bench horizon_bench batch_bench tolvar fixedclock
 	$(BENCHBUILD)/bench/tolvar_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/planning_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/observe_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/sites_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/horizon_bench $(BENCH_ARGS)
+	$(BENCHBUILD)/bench/batch_bench $(BENCH_ARGS)
 	$(CMAKE) --build $(BENCHBUILD) --target night_cache_bench
 	JOBS=$(JOBS) bench/command_cost.sh $(BENCHBUILD) $(BASELINE)
 
