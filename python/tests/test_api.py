@@ -334,7 +334,7 @@ def test_any_thread_count_gives_the_same_arrays():
     one = tolvar.observable(ra, dec, date="2026-12-24", moonsep=30, threads=1)
     eight = tolvar.observable(ra, dec, date="2026-12-24", moonsep=30, threads=8)
     for name in one.names:
-        assert np.array_equal(one[name], eight[name], equal_nan=name != "name")
+        assert np.array_equal(one[name], eight[name], equal_nan=one[name].dtype.kind in "fM")
     assert np.array_equal(one.windows, eight.windows)
     assert np.array_equal(one.offsets, eight.offsets)
     s1 = tolvar.season(ra[:300], dec[:300], year=2026, threads=1)
@@ -421,3 +421,14 @@ def test_sites_and_version():
     assert tolvar.site("VLT").name == "Paranal"
     assert tolvar.__version__ == tcl("puts [package require tolvar]").strip()
     assert "astroplan" in tolvar.__doc__ and "dask" in tolvar.__doc__
+
+
+def test_tonight_is_the_night_under_way_or_after_its_sunrise_the_next(monkeypatch):
+    # 2026-12-25 at the fixed site (UTC-7): 03:00 local is within the night of the
+    # 24th; 11:30 local is past that night's sunrise (07:24), so tonight is the 25th's,
+    # the window that opens at today's noon, as tolvar::night without -at or -date.
+    local = lambda h, m: 1798185600 + 7 * 3600 + h * 3600 + m * 60  # noqa: E731  2026-12-25 00:00 local
+    for instant, date in [(local(3, 0), "2026-12-24"), (local(11, 30), "2026-12-25")]:
+        monkeypatch.setattr(tolvar, "_now", lambda: instant)
+        assert tolvar.night()["date"] == date
+        assert tolvar.night(at=instant)["date"] == "2026-12-24"

@@ -972,12 +972,13 @@ def _constraints(airmass, altitude, moonsep, sky, dark, step):
 
 
 def _names(names, count):
+    """The targets' names as a numpy array of text (by default their indices)."""
     if names is None:
-        return _np.array([str(i) for i in range(count)], dtype=object)
-    out = _np.atleast_1d(_np.asarray(names, dtype=object)).ravel()
+        return _np.arange(count).astype(str)
+    out = _np.atleast_1d(_np.asarray(names)).ravel()
     if out.size != count:
         raise ValueError(f"names: {out.size} names for {count} targets")
-    return _np.array([str(v) for v in out], dtype=object)
+    return out.astype(str)
 
 
 def _order(sort, names, hours, best):
@@ -989,7 +990,7 @@ def _order(sort, names, hours, best):
     if sort == "hours":
         return _np.lexsort((index, -_np.asarray(hours)))
     if sort == "name":
-        keys = [names[i].encode() for i in range(n)]
+        keys = [str(names[i]).encode() for i in range(n)]
         return _np.array(sorted(range(n), key=lambda i: (keys[i], i)), dtype=_np.int64)
     if sort == "best":
         b = _np.asarray(best, dtype=_np.float64)
@@ -1089,7 +1090,7 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     records = _np.empty(
         count,
         dtype=[
-            ("name", object),
+            ("name", target_names.dtype),
             ("hours", "f8"),
             ("best", "M8[s]"),
             ("best_airmass", "f8"),
@@ -1163,7 +1164,8 @@ def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, 
     # Summed month after month, as the Tcl command sums them.
     totals = _np.array([sum(row) for row in hours.tolist()]) if count else _np.zeros(0)
     order = _order(sort, target_names, totals, _np.where(best_month == 0, _np.nan, best_month))
-    records = _np.empty(count, dtype=[("name", object), ("hours", "f8", (12,)), ("best_month", "i4")])
+    records = _np.empty(count, dtype=[("name", target_names.dtype), ("hours", "f8", (12,)),
+                                      ("best_month", "i4")])
     records["name"] = target_names[order]
     records["hours"] = hours[order]
     records["best_month"] = best_month[order]
@@ -1285,7 +1287,7 @@ def chart(ra, dec=None, names=None, *, date=None, at=None, yaxis="altitude", wid
     h = size("height", height, _core.CHART_MIN_HEIGHT, _core.CHART_MAX_HEIGHT, _core.CHART_DEFAULT_HEIGHT)
     fields = _call_site(site, horizon)
     window = _window(fields, at, date)
-    svg = _core.chart(fields, window, list(target_names), ra_h.tolist(), dec_d.tolist(), epoch, w, h,
+    svg = _core.chart(fields, window, [str(v) for v in target_names], ra_h.tolist(), dec_d.tolist(), epoch, w, h,
                       yaxis == "airmass")
     if file is not None:
         with open(file, "w", encoding="utf-8", newline="") as out:
