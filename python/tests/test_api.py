@@ -427,7 +427,7 @@ def test_tonight_is_the_night_under_way_or_after_its_sunrise_the_next(monkeypatc
     # 2026-12-25 at the fixed site (UTC-7): 03:00 local is within the night of the
     # 24th; 11:30 local is past that night's sunrise (07:24), so tonight is the 25th's,
     # the window that opens at today's noon, as tolvar::night without -at or -date.
-    local = lambda h, m: 1798185600 + 7 * 3600 + h * 3600 + m * 60  # noqa: E731  2026-12-25 00:00 local
+    local = lambda h, m: 1798182000 + h * 3600 + m * 60  # noqa: E731  2026-12-25 00:00 local
     for instant, date in [(local(3, 0), "2026-12-24"), (local(11, 30), "2026-12-25")]:
         monkeypatch.setattr(tolvar, "_now", lambda: instant)
         assert tolvar.night()["date"] == date
