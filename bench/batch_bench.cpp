@@ -2,8 +2,9 @@
 // many as the machine has: the observable windows of 20,000 targets in one night
 // (batchObservable) with the default constraints (the closed form) and with a Moon and a
 // sky constraint (sampled every 5 minutes), their events (batchEvents), the table's row of
-// each at one instant (batchTableTargets), and the nights of 400 dates (batchNightsOfDates),
-// at the fixed site, the targets uniform on the sky and precessed from J2000.
+// each at one instant (batchTableTargets), the months of a year of 2,000 of them
+// (batchSeason), and the nights of 400 dates (batchNightsOfDates), at the fixed site, the
+// targets uniform on the sky and precessed from J2000.
 //
 // Each figure is the median of the rounds, in nanoseconds per element, the least beside
 // it, and the speed-up of the threads over one; the core count is the processors online
@@ -35,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 const int targetCount = 20000;
 const int dateCount = 400;
+const int seasonCount = 2000;
 
 struct Figure {
     double median;  // nanoseconds per element
@@ -118,6 +120,7 @@ int main(int argc, char** argv)
         day[k] = 1 + k % 28;
     }
     std::vector<NIGHT> nights(dateCount);
+    std::vector<double> hours(seasonCount * OBSERVE_MONTHS);
     const long long at = night.start + 10 * 3600;
 
     struct Work {
@@ -147,6 +150,11 @@ int main(int argc, char** argv)
          [&](int threads) {
              return batchTableTargets(nullptr, at, 0, targetCount, &t, threads, rows.data(),
                                       targetCount, nullptr);
+         }},
+        {"season (365 nights) of 2,000", seasonCount,
+         [&](int threads) {
+             return batchSeason(nullptr, 2026, &plain, seasonCount, &t, threads, hours.data(),
+                                nullptr, seasonCount, nullptr, nullptr, nullptr);
          }},
         {"nights of dates", dateCount,
          [&](int threads) {

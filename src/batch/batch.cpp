@@ -17,6 +17,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "angleUnits.h"
 #include "batch.h"
 #include "calendar.h"
@@ -521,6 +523,16 @@ long long nights(const TOLVAR_SITE* pSite, int count, int threads, NIGHT* pNight
     return succeed(pProblem, count);
 }
 
+// seasonWindow -- the window of a local date at the site, as observeSeason takes it:
+// the fixed site's on UTC - 7, or the site's own.
+bool seasonWindow(const SiteInput& site, int year, int month, int day, SiteWindow* pWindow)
+{
+    if (site.site != nullptr)
+        return siteWindowOfDate(*site.site, year, month, day, pWindow);
+    pWindow->utcOffset = NIGHT_LOCAL_UTC_OFFSET * static_cast<int>(timeUnits::secondsPerHour);
+    return NightSky::windowStartOfDate(year, month, day, &pWindow->start);
+}
+
 // The date to which the season moves its targets: the middle of the year, its first
 // day's 0 h UTC plus half its days, as tolvar::season moves its own (the fastest star
 // moves some 5 arcseconds in half a year).
@@ -559,11 +571,15 @@ extern "C" TOLVAR_API long long batchObservable(const TOLVAR_SITE* pSite, const 
     const observeInternal::EpochToDate toDate(pTargets->epoch, NightSky::middleMjd(pNight->start));
     if (!toDate.valid())
         return fail(pProblem, BATCH_BAD_EPOCH, -1, "bad epoch %g for the night", pTargets->epoch);
-    OBSERVE_NIGHT* context = site.site == nullptr
-                                 ? observeNightNew(pNight, pConstraints)
-                                 : observeNightNewAtSite(site.site, pNight, pConstraints);
-    if (context == nullptr)
-        return noMemory(pProblem);
+    // The night's context, as observeNightNew and observeNightNewAtSite make it (and
+    // tolvar::observable), used through the search's own interface.
+    SiteWindow window = {pNight->start, 0};
+    if (site.site != nullptr)  // readNight found the window
+        siteWindowOfDate(*site.site, pNight->year, pNight->month, pNight->day, &window);
+    const observeInternal::ObserveNight night =
+        site.site == nullptr ? observeInternal::ObserveNight(pNight->start, *pConstraints, true)
+                             : observeInternal::ObserveNight(site.plan, window, *pConstraints, true,
+                                                             nullptr, site.site);
 
     // Each run's windows in memory of its own, grown as they come; each target's count.
     struct RunWindows {
@@ -575,28 +591,28 @@ extern "C" TOLVAR_API long long batchObservable(const TOLVAR_SITE* pSite, const 
     RunWindows runWindows[BATCH_MAX_THREADS];
     Scratch<OBSERVE_SUMMARY> summaries(static_cast<size_t>(count));
     Scratch<int> counts(static_cast<size_t>(count));
-    if (!summaries.ok() || !counts.ok()) {
-        observeNightFree(context);
+    if (!summaries.ok() || !counts.ok())
         return noMemory(pProblem);
-    }
     RunFailures failures(runs);
     const MJD middle = NightSky::middleMjd(pNight->start);
     auto body = [&](int r, int begin, int end) {
         RunWindows& w = runWindows[r];
         w = {nullptr, 0, 0, false};
+        const observeInternal::TargetPlacer placer = night.placer();
+        std::vector<Interval> windows;  // one target's; its room kept for the next
         for (int i = begin; i < end && !w.refused; ++i) {
             RADIANS ra, dec;
+            counts[static_cast<size_t>(i)] = 0;
             if (!movedPlace(*pTargets, i, middle, &ra, &dec)) {
                 failures.note(r, i);
-                counts[static_cast<size_t>(i)] = 0;
                 continue;
             }
             toDate.applyRadians(ra, dec, &ra, &dec);
-            const int room = static_cast<int>(w.room - w.size);
-            OBSERVE_SUMMARY& summary = summaries[static_cast<size_t>(i)];
-            int n = observeNightWindows(context, ra, dec, room > 0 ? w.items + w.size : nullptr,
-                                        room, &summary);
-            if (n > room) {
+            const observeInternal::TargetPlace place = placer.place(ra, dec);
+            night.windows(place, &windows);
+            night.summarize(place, windows, &summaries[static_cast<size_t>(i)]);
+            const long long n = static_cast<long long>(windows.size());
+            if (w.size + n > w.room) {
                 long long grown = w.room * 2 + 64;
                 while (grown < w.size + n)
                     grown *= 2;
@@ -608,14 +624,13 @@ extern "C" TOLVAR_API long long batchObservable(const TOLVAR_SITE* pSite, const 
                 }
                 w.items = items;
                 w.room = grown;
-                n = observeNightWindows(context, ra, dec, w.items + w.size, n, &summary);
             }
-            counts[static_cast<size_t>(i)] = n;
-            w.size += n;
+            for (const Interval& interval : windows)
+                w.items[w.size++] = {interval.start, interval.end};
+            counts[static_cast<size_t>(i)] = static_cast<int>(n);
         }
     };
     forRuns(count, runs, body);
-    observeNightFree(context);
 
     bool refused = false;
     long long total = 0;
@@ -848,34 +863,93 @@ extern "C" TOLVAR_API long long batchSeason(const TOLVAR_SITE* pSite, int year,
     if (capacity < count || pHours == nullptr)
         return succeed(pProblem, count);
     const size_t n = static_cast<size_t>(count);
-    Scratch<double> ra(n), dec(n), hours(n * OBSERVE_MONTHS);
+    Scratch<observeInternal::TargetPlace> places(n);
+    Scratch<double> hours(n * OBSERVE_MONTHS);
     Scratch<int> best(n);
-    if (!ra.ok() || !dec.ok() || !hours.ok() || !best.ok())
+    if (!places.ok() || !hours.ok() || !best.ok())
         return noMemory(pProblem);
-    for (int i = 0; i < count; ++i)
-        if (!movedPlace(*pTargets, i, middle, &ra[static_cast<size_t>(i)],
-                        &dec[static_cast<size_t>(i)]))
+    // The places of date, as observeSeason makes them: precessed once, to the window
+    // that opens on 2 July.
+    SiteWindow july;
+    if (!seasonWindow(site, year, 7, 2, &july))
+        return fail(pProblem, BATCH_BAD_DATE, -1,
+                    "year %d: a civil time the site cannot give for its nights", year);
+    const observeInternal::EpochToDate toDate(pTargets->epoch,
+                                              NightSky::mjdOf(static_cast<double>(july.start)));
+    const observeInternal::TargetPlacer placer(pConstraints->altitude, site.plan.engine.latitude);
+    for (int i = 0; i < count; ++i) {
+        RADIANS ra, dec;
+        if (!movedPlace(*pTargets, i, middle, &ra, &dec))
             return motionFailed(pProblem, i);
-    const int runs = runCount(count, threads);
-    int status[BATCH_MAX_THREADS];
-    auto body = [&](int r, int begin, int end) {
-        const size_t b = static_cast<size_t>(begin);
-        double* h = hours.data() + b * OBSERVE_MONTHS;
-        status[r] = site.site == nullptr
-                        ? observeSeason(end - begin, ra.data() + b, dec.data() + b, pTargets->epoch,
-                                        year, pConstraints, h, best.data() + b, stop, data)
-                        : observeSeasonAtSite(site.site, end - begin, ra.data() + b, dec.data() + b,
-                                              pTargets->epoch, year, pConstraints, h,
-                                              best.data() + b, stop, data);
+        toDate.applyRadians(ra, dec, &ra, &dec);
+        places[static_cast<size_t>(i)] = placer.place(ra, dec);
+    }
+    for (size_t k = 0; k < n * OBSERVE_MONTHS; ++k)
+        hours[k] = 0;
+
+    // The work in units of a month of nights for a run of the targets: a target's hours
+    // of a month are its nights' hours summed in their order, as observeSeason sums
+    // them, whichever thread makes them. Twelve units a run of targets; more runs of
+    // targets only where more threads are asked than there are months.
+    const int wanted = runCount(count, threads);
+    const int targetRuns = (wanted + OBSERVE_MONTHS - 1) / OBSERVE_MONTHS;
+    const int units = targetRuns * OBSERVE_MONTHS;
+    const int runs = wanted < units ? wanted : units;
+    enum Outcome { done, stopped, failed };
+    Outcome outcomes[BATCH_MAX_THREADS];
+    const double perTarget = observeInternal::samplesPerNight(*pConstraints);
+    auto body = [&](int r, int firstUnit, int endUnit) {
+        outcomes[r] = done;
+        SunTrack sun;
+        std::vector<Interval> windows;
+        double work = 0, nextCheck = observeInternal::samplesPerCheck;
+        for (int u = firstUnit; u < endUnit && outcomes[r] == done; ++u) {
+            const int month = u % OBSERVE_MONTHS + 1;
+            const int begin = runBegin(count, targetRuns, u / OBSERVE_MONTHS);
+            const int end = runBegin(count, targetRuns, u / OBSERVE_MONTHS + 1);
+            for (int day = 1; day <= calendar::daysInMonth(year, month); ++day) {
+                SiteWindow window;
+                if (!seasonWindow(site, year, month, day, &window)) {
+                    outcomes[r] = failed;
+                    break;
+                }
+                work += perTarget * (end - begin + 1);
+                if (work >= nextCheck) {
+                    nextCheck = work + observeInternal::samplesPerCheck;
+                    if (stop != nullptr && stop(data) != 0) {
+                        outcomes[r] = stopped;
+                        break;
+                    }
+                }
+                const observeInternal::ObserveNight night(site.plan, window, *pConstraints, false,
+                                                          &sun, site.site);
+                sun = night.sunTrack();
+                for (int i = begin; i < end; ++i) {
+                    night.windows(places[static_cast<size_t>(i)], &windows);
+                    hours[static_cast<size_t>(i) * OBSERVE_MONTHS + (month - 1)] +=
+                        intervalHours(windows);
+                }
+            }
+        }
     };
-    forRuns(count, runs, body);
+    forRuns(units, runs, body);
     for (int r = 0; r < runs; ++r) {
-        if (status[r] == -2)
-            return noMemory(pProblem);
-        if (status[r] == 1)
+        if (outcomes[r] == stopped)
             return fail(pProblem, BATCH_STOPPED, -1, "stopped by the caller's stop test");
-        if (status[r] != 0)
-            return fail(pProblem, BATCH_BAD_DATE, -1, "the season's search refused year %d", year);
+        if (outcomes[r] == failed)
+            return fail(pProblem, BATCH_BAD_DATE, -1,
+                        "year %d: a civil time the site cannot give for its nights", year);
+    }
+    // The month with the most hours, the earliest of equals; 0 for none.
+    for (size_t i = 0; i < n; ++i) {
+        double most = 0;
+        best[i] = 0;
+        for (int m = 0; m < OBSERVE_MONTHS; ++m) {
+            if (hours[i * OBSERVE_MONTHS + m] > most) {
+                most = hours[i * OBSERVE_MONTHS + m];
+                best[i] = m + 1;
+            }
+        }
     }
     memcpy(pHours, hours.data(), n * OBSERVE_MONTHS * sizeof(double));
     if (pBestMonth != nullptr)

@@ -357,9 +357,11 @@ TOLVAR_API long long batchNightsAt(const TOLVAR_SITE* pSite, int count, const lo
  *                         as tolvar::season carries its targets, and every place is then
  *                         precessed once to the local noon of 2 July, as observeSeason
  *                         precesses them.
- *           threads       0 or more. Each thread makes the year's nights itself (some
- *                         0.2 seconds of work for 365 nights), so threads pay where
- *                         the targets' work is larger than that.
+ *           threads       0 or more. The work is split by month, a month's nights for
+ *                         a run of the targets (one run up to 12 threads, two up to 24,
+ *                         and so on), so that each night is made once for every run of
+ *                         targets; a target's month is its nights summed in their order
+ *                         on whichever thread, so the sums are the same bits.
  *           stop, data    the caller's stop test (observe.h), or NULL: called with data
  *                         now and then from every thread the call uses, so it must be
  *                         safe to call from several threads at once.

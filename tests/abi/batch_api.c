@@ -514,26 +514,57 @@ static void nightsMatch(void)
         "nights: a record too few writes nothing and gives the count");
 }
 
-static void seasonMatches(void)
+/* A stop test that stops at once. */
+static int stopAtOnce(void* data)
+{
+    ++*(int*)data;
+    return 1;
+}
+
+/* batchSeason on 1, 5, 16 and 40 threads (a month a thread and more), at the fixed site
+ * and at a site with a mask and a Moon and sky constraint, against observeSeason and
+ * observeSeasonAtSite, bit for bit. */
+static void seasonMatches(const TOLVAR_SITE* masked, const OBSERVE_CONSTRAINTS* moonSky)
 {
     enum { N = 12 };
     BATCH_TARGETS t = targetsOf(2000.0);
     OBSERVE_CONSTRAINTS c;
     observeConstraintsDefault(&c);
-    double h1[N * OBSERVE_MONTHS], h8[N * OBSERVE_MONTHS], h[N * OBSERVE_MONTHS];
-    int b1[N], b8[N], b[N];
-    check(batchSeason(NULL, 2025, &c, N, &t, 1, h1, b1, N, NULL, NULL, NULL) == N &&
-              batchSeason(NULL, 2025, &c, N, &t, 5, h8, b8, N, NULL, NULL, NULL) == N,
-          "season");
-    check(memcmp(h1, h8, sizeof h1) == 0 && memcmp(b1, b8, sizeof b1) == 0,
-          "season: five threads give one thread's bits");
-    check(observeSeason(N, ra, dec, 2000.0, 2025, &c, h, b, NULL, NULL) == 0 &&
-              memcmp(h, h1, sizeof h) == 0 && memcmp(b, b1, sizeof b) == 0,
-          "season: observeSeason's sums, bit for bit");
-    memset(h8, FILL, sizeof h8);
-    check(batchSeason(NULL, 2025, &c, N, &t, 2, h8, NULL, N - 1, NULL, NULL, NULL) == N &&
-              untouched(h8, sizeof h8),
+    double hours[N * OBSERVE_MONTHS], h[N * OBSERVE_MONTHS];
+    int best[N], b[N];
+    const int threadCounts[] = {1, 5, 16, 40};
+    for (int pass = 0; pass < 2; ++pass) {
+        const TOLVAR_SITE* site = pass == 0 ? NULL : masked;
+        const OBSERVE_CONSTRAINTS* constraints = pass == 0 ? &c : moonSky;
+        check((pass == 0 ? observeSeason(N, ra, dec, 2000.0, 2025, constraints, h, b, NULL, NULL)
+                         : observeSeasonAtSite(site, N, ra, dec, 2000.0, 2025, constraints, h, b,
+                                               NULL, NULL)) == 0,
+              "observeSeason");
+        double sum = 0;
+        for (int k = 0; k < N * OBSERVE_MONTHS; ++k)
+            sum += h[k];
+        check(sum > 1000, "the season's targets have hours");
+        for (size_t k = 0; k < sizeof threadCounts / sizeof threadCounts[0]; ++k) {
+            char label[120];
+            snprintf(label, sizeof label,
+                     "season%s on %d threads: observeSeason's sums, bit for bit",
+                     pass == 0 ? "" : " at a masked site", threadCounts[k]);
+            check(batchSeason(site, 2025, constraints, N, &t, threadCounts[k], hours, best, N, NULL,
+                              NULL, NULL) == N &&
+                      memcmp(h, hours, sizeof h) == 0 && memcmp(b, best, sizeof b) == 0,
+                  label);
+        }
+    }
+    memset(hours, FILL, sizeof hours);
+    check(batchSeason(NULL, 2025, &c, N, &t, 2, hours, NULL, N - 1, NULL, NULL, NULL) == N &&
+              untouched(hours, sizeof hours),
           "season: a target too few writes nothing and gives the count");
+    int calls = 0;
+    BATCH_PROBLEM problem;
+    check(batchSeason(masked, 2025, moonSky, N, &t, 3, hours, best, N, stopAtOnce, &calls,
+                      &problem) == BATCH_ERROR_STOPPED &&
+              problem.code == BATCH_STOPPED && calls >= 1 && untouched(hours, sizeof hours),
+          "season: stopped by its stop test, nothing written");
 }
 
 /* --- Space motion ---------------------------------------------------------------- */
@@ -737,7 +768,7 @@ int main(int argc, char** argv)
     eventsMatch(NULL, &night, "events, fixed site");
     eventsMatch(&paranal, &paranalNight, "events, Paranal with a mask");
     nightsMatch();
-    seasonMatches();
+    seasonMatches(&paranal, &moonSky);
     NIGHT night2030;
     nightOfDate(2030, 6, 20, &night2030);
     motionMatches(&night2030);
