@@ -4,9 +4,15 @@
 // The chart shows, from a little before sunset to a little after sunrise, each
 // target's altitude (or airmass) over the twilight and night bands, the Moon's
 // altitude, the airmass limits, and in a lower panel the sky brightness towards each
-// target with twilight and moonlight (the table's sky_total). Two back-ends draw the
-// list: the SVG writer (chartSvg.h) and the Tk canvas script of the chart commands, so
-// that both pictures have one geometry.
+// target with twilight and moonlight (the table's sky_total), the instants the Moon
+// crosses -6 degrees (where its light stops counting) and a key of the targets beside
+// it. Two back-ends draw the list: the SVG writer (chartSvg.h) and the Tk canvas script
+// of the chart commands, so that both pictures have one geometry.
+//
+// The labels among the curves (the transits' numbers, the events', the limits') are
+// placed last, each where it hides no other text, mark or curve (chartLayout.h); a new
+// part of the picture drawn before them is kept clear of as its shapes are told to the
+// placer (Builder::marker, Builder::curve; every text is an obstacle).
 //
 // The numbers are the table's: each target's samples are steps of the prediction
 // (computeStep) for a clock reading at the night's window start, one every five minutes,
@@ -33,7 +39,7 @@ enum Layer {
     layerMoon,
     layerTargets,
     layerSky,
-    layerLabels,
+    layerLabels,  // the labels among the curves, each behind its halo if it has one
     layerAxes,
     layerLegend,
     layerCount
