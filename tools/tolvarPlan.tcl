@@ -412,8 +412,8 @@ proc plan::csvColumns {where fields} {
 }
 
 # The proper motion's epoch given to the library where a CSV line gives a parallax or a
-# radial velocity but leaves pm_epoch empty.
-set plan::pmEpochDefault J2000
+# radial velocity but leaves pm_epoch empty: empty, the epoch of the equinox (--epoch).
+set plan::pmEpochDefault ""
 
 # A CSV line as a target dict (see readTargets), its fields named by columns.
 proc plan::csvTarget {where columns line} {
@@ -480,14 +480,15 @@ proc plan::csvTarget {where columns line} {
     return $target
 }
 
-# A right ascension for the commands that take ra as hours (tolvar::events, table and
-# chart): hours as given, and degrees written DEGREESd as hours.
-proc plan::raHours {ra} {
-    if {[regexp {^([+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)d$} $ra -> degrees]} {
-        scan $degrees %f degrees
-        return [expr {$degrees / 15.0}]
+# A target as the commands of one place take it (tolvar::events and tolvar::table): ra
+# dec, and -pm with its motion where it has one.
+proc plan::placeArgs {target} {
+    set list [dict get $target list]
+    set args [lrange $list 1 2]
+    if {[llength $list] > 3} {
+        lappend args -pm [lrange $list 3 end]
     }
-    return $ra
+    return $args
 }
 
 # Runs a library command whose errors are the user's: a bad value ends the program. The
@@ -886,8 +887,8 @@ proc plan::upAtStart {target events night epoch siteArgs} {
     if {[dict exists $events up_at_start]} {
         return [dict get $events up_at_start]
     }
-    set row [lindex [tolvar::table 0 0 1 [raHours [dict get $target ra]] \
-        [dict get $target dec] -at [dict get $night start] -epoch $epoch {*}$siteArgs] 0]
+    set row [lindex [tolvar::table 0 0 1 {*}[placeArgs $target] -at [dict get $night start] \
+        -epoch $epoch {*}$siteArgs] 0]
     set alt [dict get $row alt]
     return [expr {$alt > 0 && (![dict exists $row horizon] || $alt >= [dict get $row horizon])}]
 }
@@ -936,14 +937,13 @@ proc plan::rowTimes {night step} {
 }
 
 proc plan::printTable {target night step epoch siteArgs} {
-    set ra [raHours [dict get $target ra]]
-    set dec [dict get $target dec]
     lassign [rowTimes $night $step] first count
     if {$count == 0} {
         return
     }
     set end [expr {($count - 1) * $step / 60.0 + $step / 120.0}]
-    set rows [tolvar::table 0 $end 0:$step $ra $dec -at $first -epoch $epoch {*}$siteArgs]
+    set rows [tolvar::table 0 $end 0:$step {*}[placeArgs $target] -at $first -epoch $epoch \
+        {*}$siteArgs]
     set format "  %5s  %5s  %5s  %6s  %7s  %5s  %5s  %8s  %-12s  %9s"
     puts [format $format local UT LST HA airmass alt az moon_sep twilight sky_total]
     foreach row [lrange $rows 0 [expr {$count - 1}]] {
@@ -1085,8 +1085,7 @@ proc plan::reasons {targets results at epoch siteArgs o} {
             lappend reasons ""
             continue
         }
-        set events [tolvar::events [raHours [dict get $target ra]] [dict get $target dec] \
-            -at $at -epoch $epoch {*}$siteArgs]
+        set events [tolvar::events {*}[placeArgs $target] -at $at -epoch $epoch {*}$siteArgs]
         if {[dict get $events never_up]} {
             set reason "never rises"
         } elseif {[llength [dict get [lindex $darkOnly $k] windows]] == 0} {
@@ -1379,12 +1378,20 @@ proc plan::main {words} {
         tolvar::observable [lmap target $targets {dict get $target list}] -at $at \
             -epoch $epoch {*}$siteArgs {*}$constraints
     } results options]} {
+        # The target is named by the error code, or for a motion without an equinox
+        # (--epoch date) by the message.
         set code [dict get $options -errorcode]
-        if {[lrange $code 0 1] ne {TOLVAR TARGET}} {
+        if {[lrange $code 0 1] eq {TOLVAR TARGET}} {
+            set index [lindex $code 2]
+        } elseif {[lindex $code 0] eq "TOLVAR" &&
+                  [regexp {^target ([0-9]+) (has .*)$} $results -> index why]} {
+            set results "it $why"
+            regsub -all {(\W)-epoch\M} $results {\1--epoch} results
+        } else {
             return -options $options $results
         }
-        set target [lindex $targets [lindex $code 2]]
-        set prefix "bad target [lindex $code 2] \"[dict get $target list]\": "
+        set target [lindex $targets $index]
+        set prefix "bad target $index \"[dict get $target list]\": "
         if {[string first $prefix $results] == 0} {
             set results [string range $results [string length $prefix] end]
         }
@@ -1393,15 +1400,13 @@ proc plan::main {words} {
         }
         badUsage "target \"[dict get $target name]\": $results"
     }
-    set triples [lmap target $targets {
-        list [dict get $target name] [raHours [dict get $target ra]] [dict get $target dec]
-    }]
     # The chart is written before anything is printed, so that a file that cannot be
     # written stops the program before its output.
     set svg [dict get $o svg]
     if {$svg ne ""} {
         if {[catch {
-            tolvar::chart $triples -at $at -epoch $epoch {*}$siteArgs -file $svg
+            tolvar::chart [lmap target $targets {dict get $target list}] -at $at \
+                -epoch $epoch {*}$siteArgs -file $svg
         } message]} {
             puts stderr "tolvar-plan: [shown $message]"
             finish 1
@@ -1425,11 +1430,8 @@ proc plan::main {words} {
     puts ""
     printSummary $targets $results $reasons $order $o $limit
     if {[dict get $o table]} {
-        foreach target $targets triple $triples result $results {
-            set events [checked "target \"[dict get $target name]\"" {
-                tolvar::events [lindex $triple 1] [lindex $triple 2] -at $at -epoch $epoch \
-                    {*}$siteArgs
-            }]
+        foreach target $targets result $results {
+            set events [tolvar::events {*}[placeArgs $target] -at $at -epoch $epoch {*}$siteArgs]
             puts ""
             printEvents $target $events $epoch $result \
                 [upAtStart $target $events $night $epoch $siteArgs]
