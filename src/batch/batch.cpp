@@ -225,6 +225,18 @@ bool checkCounts(int count, int threads, long long capacity, BATCH_PROBLEM* pPro
     return true;
 }
 
+// Whether an output buffer is usable: given wherever its capacity gives room.
+bool checkBuffer(const void* buffer, long long capacity, const char* what, BATCH_PROBLEM* pProblem,
+                 long long* pResult)
+{
+    if (capacity > 0 && buffer == nullptr) {
+        *pResult = fail(pProblem, BATCH_NULL_POINTER, -1, "no %s buffer for capacity %lld", what,
+                        capacity);
+        return false;
+    }
+    return true;
+}
+
 // A site as the routines take it: null for the fixed site, else one siteValidate
 // accepts, with its planning values.
 struct SiteInput {
@@ -495,9 +507,12 @@ long long nights(const TOLVAR_SITE* pSite, int count, int threads, NIGHT* pNight
     TOLVAR_SITE fixed;
     siteInit(&fixed);
     const TOLVAR_SITE& site = pSite != nullptr ? *pSite : fixed;
+    long long result = 0;
+    if (!checkBuffer(pNights, capacity, "nights'", pProblem, &result))
+        return result;
     if (count == 0)
         return succeed(pProblem, 0);
-    if (capacity < count || pNights == nullptr)
+    if (capacity < count)
         return succeed(pProblem, count);
     Scratch<NIGHT> night(static_cast<size_t>(count));
     Scratch<NIGHT_STATES> states(static_cast<size_t>(count));
@@ -677,9 +692,11 @@ extern "C" TOLVAR_API long long batchEvents(const TOLVAR_SITE* pSite, const NIGH
         return result;
     if (!(limit >= -90 && limit <= 90))
         return fail(pProblem, BATCH_BAD_LIMIT, -1, "limit %g: expected -90 to 90 degrees", limit);
+    if (!checkBuffer(pEvents, capacity, "events'", pProblem, &result))
+        return result;
     if (count == 0)
         return succeed(pProblem, 0);
-    if (capacity < count || pEvents == nullptr)
+    if (capacity < count)
         return succeed(pProblem, count);
     Scratch<TARGET_EVENTS> events(static_cast<size_t>(count));
     if (!events.ok())
@@ -728,9 +745,11 @@ extern "C" TOLVAR_API long long batchTableInstants(const TOLVAR_SITE* pSite,
         if (!isfinite(ahead[i]))
             return fail(pProblem, BATCH_BAD_INSTANT, i, "look-ahead %d: %g is not finite", i,
                         ahead[i]);
+    if (!checkBuffer(pRows, capacity, "rows'", pProblem, &result))
+        return result;
     if (count == 0)
         return succeed(pProblem, 0);
-    if (capacity < count || pRows == nullptr)
+    if (capacity < count)
         return succeed(pProblem, count);
 
     const tolvarInternal::ClockReading now =
@@ -769,9 +788,11 @@ extern "C" TOLVAR_API long long batchTableTargets(const TOLVAR_SITE* pSite, long
         return result;
     if (!isfinite(ahead))
         return fail(pProblem, BATCH_BAD_INSTANT, -1, "look-ahead %g is not finite", ahead);
+    if (!checkBuffer(pRows, capacity, "rows'", pProblem, &result))
+        return result;
     if (count == 0)
         return succeed(pProblem, 0);
-    if (capacity < count || pRows == nullptr)
+    if (capacity < count)
         return succeed(pProblem, count);
     Scratch<BATCH_ROW> rows(static_cast<size_t>(count));
     if (!rows.ok())
@@ -858,9 +879,11 @@ extern "C" TOLVAR_API long long batchSeason(const TOLVAR_SITE* pSite, int year,
     if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR)
         return fail(pProblem, BATCH_BAD_DATE, -1, "year %d: expected 1900 to 2099", year);
     const MJD middle = seasonMotionDate(year);
+    if (!checkBuffer(pHours, capacity, "hours'", pProblem, &result))
+        return result;
     if (count == 0)
         return succeed(pProblem, 0);
-    if (capacity < count || pHours == nullptr)
+    if (capacity < count)
         return succeed(pProblem, count);
     const size_t n = static_cast<size_t>(count);
     Scratch<observeInternal::TargetPlace> places(n);

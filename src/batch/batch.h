@@ -25,7 +25,9 @@
  *     (0 or more) and writes its outputs only when every one of them has room: when a
  *     capacity is too small it writes nothing at all and returns the count, so that the
  *     caller can make room and call again. An output pointer may be NULL where it says
- *     so, and then is neither written nor counted.
+ *     so, and then is neither written nor counted; a buffer that has a capacity may be
+ *     NULL only with capacity 0 (to ask for the count), else it is refused
+ *     (BATCH_NULL_POINTER).
  *   - Errors: a negative result, BATCH_ERROR_ARGUMENT (-1) for an argument refused,
  *     BATCH_ERROR_MEMORY (-2) when the library's working memory is refused,
  *     BATCH_ERROR_STOPPED (-3) when the caller's stop test stopped the work; nothing is

@@ -725,6 +725,26 @@ static void refusals(const NIGHT* night)
                   untouched(offsets, sizeof offsets) && untouched(w, sizeof w),
               label);
     }
+    /* A buffer NULL with room is refused; NULL with capacity 0 asks for the count. */
+    const long long secs = night->start;
+    check(
+        batchEvents(NULL, night, 0, TARGETS, &t, 2, NULL, 5, &p) == BATCH_ERROR_ARGUMENT &&
+            p.code == BATCH_NULL_POINTER &&
+            batchTableTargets(NULL, secs, 0, TARGETS, &t, 2, NULL, 5, &p) == BATCH_ERROR_ARGUMENT &&
+            p.code == BATCH_NULL_POINTER &&
+            batchNightsAt(NULL, 1, &secs, 1, NULL, NULL, 1, &p) == BATCH_ERROR_ARGUMENT &&
+            p.code == BATCH_NULL_POINTER &&
+            batchSeason(NULL, 2024, &c, TARGETS, &t, 1, NULL, NULL, 3, NULL, NULL, &p) ==
+                BATCH_ERROR_ARGUMENT &&
+            p.code == BATCH_NULL_POINTER &&
+            batchObservable(NULL, night, &c, TARGETS, &t, 2, NULL, NULL, NULL, 3, &p) ==
+                BATCH_ERROR_ARGUMENT &&
+            p.code == BATCH_NULL_POINTER,
+        "a buffer NULL with room is refused");
+    check(batchEvents(NULL, night, 0, TARGETS, &t, 2, NULL, 0, &p) == TARGETS &&
+              p.code == BATCH_OK && batchNightsAt(NULL, 1, &secs, 1, NULL, NULL, 0, NULL) == 1 &&
+              batchObservable(NULL, night, &c, TARGETS, &t, 2, NULL, NULL, NULL, 0, NULL) > 0,
+          "NULL buffers with capacity 0 give the count");
     check(batchEvents(NULL, night, 91, TARGETS, &t, 1, NULL, 0, &p) == BATCH_ERROR_ARGUMENT &&
               p.code == BATCH_BAD_LIMIT,
           "events refuse a limit of 91 degrees");
