@@ -696,7 +696,7 @@ void eventLabel(Builder& b, const Ground& ground, const Frame& f, double t, cons
         "18\xC2\xB0 ";  // "−18° "
     const std::string text = (name == "sunset" || name == "sunrise" ? name + " " : minus18) + clock;
     const double gap = 3;
-    const double ascent = 0.93 * smallSize, descent = 0.24 * smallSize;
+    const double ascent = ascentEms * smallSize, descent = descentEms * smallSize;
     for (const std::string& words : {text, clock}) {
         const Item label = labelItem(words, smallSize, false, true, "event");
         const double length = textWidth(words, smallSize);
@@ -1022,7 +1022,7 @@ void drawSkyKey(Builder& b, const std::vector<TargetTrack>& tracks,
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& c) { return a.y < c.y; });
 
-    const double ascent = 0.93 * smallSize, descent = 0.24 * smallSize;
+    const double ascent = ascentEms * smallSize, descent = descentEms * smallSize;
     const double pitch = ascent + descent + 2 * Placer::gap;  // from one entry to the next
     const double top = f.skyTop - 4, bottom = f.skyBottom + 6;
     const size_t columns = static_cast<double>(entries.size()) * pitch <= bottom - top ? 1 : 2;

@@ -14,10 +14,6 @@ namespace chart {
 
 namespace {
 
-// DejaVu Sans's ascent and descent in ems (1901 and 483 of 2048), rounded up.
-const double ascentEms = 0.93;
-const double descentEms = 0.24;
-
 // Whether the segment from (x0, y0) to (x1, y1) meets a box (Liang and Barsky's
 // clipping: the part of the segment's parameter range inside all four edges).
 bool segmentMeetsBox(double x0, double y0, double x1, double y1, const Box& box)

@@ -27,6 +27,11 @@ struct Box {
     double left, top, right, bottom;
 };
 
+// DejaVu Sans's ascent and descent in ems (1901 and 483 of 2048), rounded up: how far a
+// line of text reaches above and below its baseline.
+inline constexpr double ascentEms = 0.93;
+inline constexpr double descentEms = 0.24;
+
 // Whether two boxes overlap, or come closer than gap pixels (0 or more).
 bool boxesMeet(const Box& a, const Box& b, double gap);
 
@@ -35,8 +40,8 @@ bool boxesMeet(const Box& a, const Box& b, double gap);
 // Given:    item  a text item: its anchor point on the baseline, text, size, weight,
 //                 anchor and turn.
 // Returns:  the box of the text's advance width (textWidth) along the baseline, from
-//           0.93 of the size above it to 0.24 below (DejaVu Sans's ascent and descent,
-//           rounded up); text read upwards has them turned, ascent to the left.
+//           ascentEms of the size above it to descentEms below; text read upwards has
+//           them turned, ascent to the left.
 Box textBox(const Item& item);
 
 // shapeBox -- the box a rect, line or circle covers, its stroke included.
