@@ -18,12 +18,13 @@ and the best time (least airmass) with its airmass and Moon separation; a target
 a window says why (never rises, below the limit in darkness, too near the Moon, sky too
 bright).
 
-  --targets FILE     targets from FILE (- for standard input), one a line: NAME RA DEC
-                     (the last two fields RA and DEC, the name the rest of the line, or in
-                     double quotes), or CSV with a header naming its columns: name, ra (or
-                     ra_deg, degrees), dec, and optionally pmra, pmdec (mas/yr, pmra with
-                     cos dec), pm_epoch, parallax (mas), rv (km/s), duration, priority,
-                     earliest, latest; # starts a comment line
+  --targets FILE     targets from FILE (- for standard input), one a line: NAME RA
+                     DEC (the last two fields RA and DEC, the name the rest of the
+                     line, or in double quotes), or CSV with a header naming its
+                     columns: name, ra (or ra_deg, degrees), dec, and optionally pmra,
+                     pmdec (mas/yr, pmra with cos dec), pm_epoch, parallax (mas), rv
+                     (km/s), duration, priority, earliest, latest; # starts a comment
+                     line
   --date YYYY-MM-DD  the night that starts on the evening of this local date
   --at SECONDS       the night that holds this instant (seconds since 1970 UTC, in
                      decimal digits, - first before 1970); without --date or --at,
@@ -32,7 +33,7 @@ bright).
                      coordinates), a Julian epoch such as J2016.0, or date (coordinates
                      of date)
   --airmass X        observable at airmass X or less, 1 to 99 (default 2)
-  --altitude DEG     observable at altitude DEG or more, -90 to 90, in place of --airmass
+  --altitude DEG     observable at altitude DEG or more, -90 to 90 (not with --airmass)
   --moonsep DEG      observable at least DEG from the Moon, 0 to 180 (default 0)
   --sky MAG          observable where the sky is MAG mag/arcsec^2 or darker, 0 to 30
   --dark LEVEL       darkness: astronomical (Sun below -18 degrees, the default),
