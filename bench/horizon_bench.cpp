@@ -8,7 +8,8 @@
 // this mask, which then costs nothing).
 //
 // Each figure is the median of the rounds, the least beside it, and the masked figure's
-// ratio to the unmasked one; the clock is the real one: this measures, it does not test.
+// ratio to the unmasked one (for the events at altitude 0, beside the goal of at most 2);
+// the clock is the real one: this measures, it does not test.
 // Given --benchmark_min_time=T with T under 0.1 (the options of the other benchmarks), it
 // runs few rounds.
 //
@@ -121,12 +122,19 @@ Figure windows(const TOLVAR_SITE& site, const NIGHT& night, const OBSERVE_CONSTR
     return figureOf(times);
 }
 
+// The ratio the events at an altitude limit of 0 aim at: a mask at most doubles their cost.
+const double eventsGoal = 2;
+
+// goal: the ratio aimed at, printed beside the measured one; 0 for none.
 void print(const char* what, const Figure& flat, const Figure& masked, double flatHours,
-           double maskedHours)
+           double maskedHours, double goal = 0)
 {
-    printf("%-44s %8.3f ms (least %.3f)  %8.3f ms (least %.3f)  x%.2f  [hours %.0f, %.0f]\n", what,
-           flat.median, flat.least, masked.median, masked.least, masked.median / flat.median,
-           flatHours, maskedHours);
+    char aim[32] = "";
+    if (goal > 0)
+        snprintf(aim, sizeof aim, " (goal x%.2f)", goal);
+    printf("%-44s %8.3f ms (least %.3f)  %8.3f ms (least %.3f)  x%.2f%s  [hours %.0f, %.0f]\n",
+           what, flat.median, flat.least, masked.median, masked.least, masked.median / flat.median,
+           aim, flatHours, maskedHours);
 }
 
 bool briefRun(int argc, char* argv[])
@@ -168,7 +176,7 @@ int main(int argc, char* argv[])
     const double airmass2 = c.altitude;
     const Figure eventsFlat = events(flat, night, 0, ra, dec, rounds, &a);
     const Figure eventsMasked = events(masked, night, 0, ra, dec, rounds, &b);
-    print("events (eventsOfTargetAtSite), altitude 0", eventsFlat, eventsMasked, a, b);
+    print("events (eventsOfTargetAtSite), altitude 0", eventsFlat, eventsMasked, a, b, eventsGoal);
     const Figure highFlat = events(flat, night, airmass2, ra, dec, rounds, &a);
     const Figure highMasked = events(masked, night, airmass2, ra, dec, rounds, &b);
     print("events (eventsOfTargetAtSite), airmass 2", highFlat, highMasked, a, b);

@@ -43,6 +43,16 @@ public:
           cosLat(cos(latitude))
     {
     }
+    // The same from the latitude's sine and cosine, given.
+    AltitudeLimit(double limitDegrees, double sinLatitude, double cosLatitude)
+        : sinLimit(sin(angleUnits::degreesToRadians(limitDegrees))),
+          sinLat(sinLatitude),
+          cosLat(cosLatitude)
+    {
+    }
+
+    // The sine of the limit.
+    double sine() const { return sinLimit; }
 
     // cosHalfArc -- cos H0 of a declination given by its sine and cosine, before any
     // test: below -1 or above 1 where the target does not cross the limit.

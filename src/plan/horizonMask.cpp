@@ -33,6 +33,8 @@ const double steepestTangent = 1e8;    // |tan| of the altitude bound, about 89.
 const double newtonTolerance = 0.005;  // seconds: a Newton step's bound of error accepted
 const int cubicIterations = 2;         // Newton steps on the cubic of a step's ends
 const int newtonSteps = 3;             // on f, before the Illinois refinement takes over
+const double mostContraction = 0.85;   // the direct solution's bound on |h' dA/dalt|
+const int directSteps = 8;             // its Newton steps at most, before the grid takes over
 
 // Which side of the level a value is on, as the crossing search counts it: on or
 // above (+1), below (-1).
@@ -157,6 +159,7 @@ MaskedHorizon::MaskedHorizon(const TOLVAR_SITE& site, double limitDegrees,
                              const engineSite::EngineSite& engine, bool shared)
     : pointCount(std::max(0, std::min(SITE_MASK_CAPACITY, site.maskCount))),
       kinkCount(0),
+      kinksMade(true),
       limit(limitDegrees),
       highest(highestOf(site, limitDegrees)),
       steepest(0),
@@ -164,26 +167,44 @@ MaskedHorizon::MaskedHorizon(const TOLVAR_SITE& site, double limitDegrees,
       shared(shared),
       sinLat(engine.sinLat),
       cosLat(engine.cosLat),
-      top(highest, engine.latitude)
+      top(highest, engine.sinLat, engine.cosLat),
+      sinLimit(0),
+      cosLimit(1),
+      sinHighest(0),
+      cosHighest(1)
 {
     const int n = pointCount;
+    kinksMade = !hiding || n < 2;  // no kinks to set out
     if (!hiding)
         return;
+    sinLimit = sin(degreesToRadians(limit));
+    cosLimit = sqrt(std::max(0.0, 1 - sinLimit * sinLimit));
+    sinHighest = top.sine();
+    cosHighest = sqrt(std::max(0.0, 1 - sinHighest * sinHighest));
     for (int i = 0; i < n; ++i)
         points[i] = site.mask[i];
     if (n < 2)
         return;  // one point: a level horizon, no kinks
 
     // Segment i runs from point i to point i + 1, the last across north to the first.
-    double slopes[SITE_MASK_CAPACITY];
     for (int i = 0; i < n; ++i) {
         const SITE_MASK_POINT& a = points[i];
-        const SITE_MASK_POINT& b = points[(i + 1) % n];
+        const SITE_MASK_POINT& b = points[i + 1 < n ? i + 1 : 0];
         const double span =
             i + 1 < n ? b.azimuth - a.azimuth : b.azimuth + degreesPerTurn - a.azimuth;
         slopes[i] = (b.altitude - a.altitude) / span;
         steepest = std::max(steepest, fabs(slopes[i]));
     }
+    if (shared)
+        makeKinks();
+}
+
+void MaskedHorizon::makeKinks() const
+{
+    const int n = pointCount;
+    kinksMade = true;
+    if (!hiding || n < 2)
+        return;
     // h's slope beside a point or a crossing of the limit: the segment's where the mask
     // is above the limit on that side, else 0.
     auto addVertex = [&](int i) {
@@ -547,6 +568,8 @@ void MaskedHorizon::searchBand(const Target& t, const Band& band, std::vector<St
 {
     // The band's ends and its elongation split it where the azimuth turns back; between
     // them, the instants of the kinks.
+    if (!kinksMade)
+        makeKinks();
     const int room = 3 + 2 * kinkCapacity;
     Sample grid[room];
     int n = 0;
@@ -570,6 +593,196 @@ void MaskedHorizon::searchBand(const Target& t, const Band& band, std::vector<St
         addStretch(pUp, s.openedAt, band.hi);
 }
 
+// A point of the target's rising or setting branch, given by its altitude.
+struct MaskedHorizon::Level {
+    double g;        // h - alt, degrees: positive below the effective horizon
+    double slope;    // dg/dalt on h's piece there
+    double cosH;     // the hour angle's cosine
+    double azimuth;  // degrees
+    double turning;  // dA/dalt along the diurnal circle
+    double sinAz;    // |sin A|
+    double hSlope;   // h's slope there, degrees per degree of azimuth
+    double room;     // degrees of azimuth to the nearest kink of h either side, or more
+};
+
+// levelAt -- the point of a branch at an altitude.
+//
+// Given:    t  the target; m  the altitude, degrees, within the branch's; sinM  its sine;
+//           side  -1 for the rising branch, +1 for the setting one.
+// Returns:  the point: g, its slope, the hour angle's cosine, the azimuth and the rest.
+// Changes:  *pSegment, as pieceAt changes it.
+MaskedHorizon::Level MaskedHorizon::levelAt(const Target& t, double m, double sinM, int side,
+                                            int* pSegment) const
+{
+    Level l;
+    l.cosH = std::max(-1.0, std::min(1.0, (sinM - sinLat * t.sinDec) / (cosLat * t.cosDec)));
+    const double sinH = side * sqrt(std::max(0.0, 1 - l.cosH * l.cosH));
+    const double north = cosLat * t.sinDec - sinLat * t.cosDec * l.cosH;
+    const double east = -t.cosDec * sinH;
+    l.azimuth = azimuthOf(north, east);
+    // A' / alt', per radian of hour angle each.
+    const double level2 = north * north + east * east;
+    const double level = sqrt(level2);
+    const double altRate = cosLat * east / level;
+    const double azRate = sinLat - cosLat * north * sinM / level2;
+    l.turning = azRate / altRate;
+    l.sinAz = fabs(east) / level;
+    horizonAt(m, &l, pSegment);
+    return l;
+}
+
+// horizonAt -- the effective horizon's part of a point of a branch whose azimuth and
+// turning are set: g, its slope, h's slope and the room to h's nearest kink.
+//
+// Given:    m  the point's altitude, degrees.
+// Changes:  *pLevel's g, slope, hSlope and room; *pSegment as pieceAt changes it.
+void MaskedHorizon::horizonAt(double m, Level* pLevel, int* pSegment) const
+{
+    Level& l = *pLevel;
+    const Piece piece = pieceAt(l.azimuth, pSegment);
+    l.g = piece.altitude - m;
+    l.hSlope = piece.slope;
+    l.slope = piece.slope * l.turning - 1;
+    l.room = INFINITY;
+    if (pointCount >= 2) {
+        // The piece of h lies within the mask's segment, split where the segment
+        // crosses the limit.
+        const int n = pointCount, i = *pSegment;
+        const SITE_MASK_POINT& a = points[i];
+        const SITE_MASK_POINT& b = points[(i + 1) % n];
+        l.room = std::min(eastward(a.azimuth, l.azimuth), eastward(l.azimuth, b.azimuth));
+        if ((a.altitude - limit) * (b.altitude - limit) < 0) {
+            double az = a.azimuth + (limit - a.altitude) / slopes[i];
+            if (az >= degreesPerTurn)
+                az -= degreesPerTurn;
+            const double d = fabs(az - l.azimuth);
+            l.room = std::min(l.room, std::min(d, degreesPerTurn - d));
+        }
+    }
+}
+
+// directCrossings -- the rise and the set of a target whose branches each meet the
+// effective horizon once, without the grid.
+//
+// Given:    t  the target; flat  its half-arc above the limit (neither circumpolar nor
+//           never up for a solution); searchRising, searchSetting  which branches to solve.
+// Returns:  true with *pRise and *pSet (seconds from the upper transit; those of branches
+//           not solved left alone) when the bounds below prove one crossing on each
+//           branch and Newton's method reaches it to 0.005 s; false, nothing written,
+//           otherwise: the grid then decides.
+bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool searchRising,
+                                    bool searchSetting, double* pRise, double* pSet) const
+{
+    // Between the limit's half-arc and the highest point's the altitude is monotone, so
+    // each branch is a function of the altitude, alt in [limit, highest], and the target
+    // is up where g(alt) = h(A(alt)) - alt <= 0. With |h'| <= steepest and
+    // |dA/dalt| = |A' / alt'| <= P / L, P = |sin lat| + cos lat T bounding |A'| (T the
+    // larger |tan alt| of the branch) and L = cos lat min |sin A| bounding |alt'| below,
+    // g' lies within -1 +- q, q = steepest P / L: for q < 1 g falls, and the branch has
+    // one crossing. |sin A| = cos dec |sin H| / cos alt takes its least at an end of the
+    // branch when the azimuth does not turn back on it (no elongation) and does not
+    // reach the meridian (it cannot: 0 < |H| < pi on the branch). The crossing is found
+    // by Newton's method on g from the limit, kept within the bracket the signs of g
+    // give: |alt - root| <= r = |g| / (1 - q) at every step, and the step's error is at
+    // most 2 q / (1 - q) r across a kink of h, G2 r^2 / (2 (1 - q)) on one piece of it,
+    // with G2 bounding |g''| = |h' d2A/dalt2| from the bounds of |A''| and |alt''| of
+    // curvature(). The bound in altitude is the time's tolerance times L's rate.
+    if (flat.circumpolar || flat.neverUp || !(t.cosDec > 0) || !(cosLimit > 0) || !(cosHighest > 0))
+        return false;
+    const double denominator = cosLat * t.cosDec;
+    const double cosLow = (sinLimit - sinLat * t.sinDec) / denominator;
+    const double cosHigh = (sinHighest - sinLat * t.sinDec) / denominator;
+    if (!(cosLow > -1 && cosLow < cosHigh && cosHigh < 1))
+        return false;
+    const double turn = sinLat * t.cosDec, along = cosLat * t.sinDec;
+    if (fabs(turn) < fabs(along)) {
+        const double cosElongation = turn / along;
+        if (cosElongation >= cosLow && cosElongation <= cosHigh)
+            return false;
+    }
+    const double sinAz = t.cosDec * std::min(sqrt(1 - cosLow * cosLow) / cosLimit,
+                                             sqrt(1 - cosHigh * cosHigh) / cosHighest);
+    const double tangent = std::max(fabs(sinLimit) / cosLimit, fabs(sinHighest) / cosHighest);
+    const double cosL = fabs(cosLat);
+    const double p = fabs(sinLat) + cosL * tangent;
+    const double least = cosL * sinAz;
+    const double q = steepest * p / least;
+    if (!(q <= mostContraction))
+        return false;
+    const double turningBound = p / least;
+    const double azCurve = cosL * tangent * p + cosL * cosL * (1 + tangent * tangent);
+    const double curveScale = degreesToRadians(azCurve * cosL + p * cosL * p);
+    const double across = 2 * q / (1 - q);
+    // The bound of a step's error and the tolerance, degrees, from a point of the branch
+    // with the root within r of it: |sin A| there less what the azimuth can turn within
+    // r bounds |sin A| below, and on one piece of h its own slope bounds |h'|.
+    auto stepError = [&](const Level& l, double r) {
+        const double low = cosL * std::max(sinAz, l.sinAz - turningBound * degreesToRadians(r));
+        const double tolerance = newtonTolerance * t.slopeScale * low;
+        if (!(l.room > turningBound * r + arcMargin))
+            return across * r <= tolerance;
+        const double curve = fabs(l.hSlope) * curveScale / (low * low * low);
+        return curve * r * r / (2 * (1 - q)) <= tolerance;
+    };
+
+    // The limit's point of the setting branch mirrors the rising one's.
+    int risingSegment = -1, settingSegment = -1;
+    const Level risingLimit = levelAt(t, limit, sinLimit, -1, &risingSegment);
+    Level settingLimit = risingLimit;
+    if (searchSetting) {
+        settingLimit.azimuth = risingLimit.azimuth > 0 ? degreesPerTurn - risingLimit.azimuth : 0;
+        settingLimit.turning = -risingLimit.turning;
+        horizonAt(limit, &settingLimit, &settingSegment);
+    }
+
+    for (const int side : {-1, 1}) {
+        if (!(side < 0 ? searchRising : searchSetting))
+            continue;
+        int segment = side < 0 ? risingSegment : settingSegment;
+        Level l = side < 0 ? risingLimit : settingLimit;
+        double u = side * flat.hourAngle / t.rate;  // the limit's crossing
+        if (l.g > 0) {
+            double m = limit, lo = limit, hi = highest, sinM = sinLimit;
+            bool found = false;
+            for (int step = 0; step < directSteps && !found; ++step) {
+                if (!(l.slope < 0))
+                    return false;
+                const double r = fabs(l.g) / (1 - q);
+                // Kept within the bracket, which holds the root: no farther from it.
+                const double next = std::max(lo, std::min(hi, m - l.g / l.slope));
+                if (stepError(l, r)) {
+                    // The step is short: the sine of the new altitude from the old one's.
+                    const double d = degreesToRadians(next - m);
+                    const double cosM = sqrt(std::max(0.0, 1 - sinM * sinM));
+                    const double sinNext = fabs(d) < 1e-3
+                                               ? sinM * (1 - d * d / 2) + cosM * (d - d * d * d / 6)
+                                               : sin(degreesToRadians(next));
+                    const double cosH =
+                        std::max(-1.0, std::min(1.0, (sinNext - sinLat * t.sinDec) / denominator));
+                    u = side * acos(cosH) / t.rate;
+                    found = true;
+                    break;
+                }
+                m = next;
+                sinM = sin(degreesToRadians(m));
+                l = levelAt(t, m, sinM, side, &segment);
+                if (l.g == 0) {
+                    u = side * acos(l.cosH) / t.rate;
+                    found = true;
+                } else if (l.g > 0) {
+                    lo = m;
+                } else {
+                    hi = m;
+                }
+            }
+            if (!found)
+                return false;
+        }
+        *(side < 0 ? pRise : pSet) = u;
+    }
+    return true;
+}
+
 void MaskedHorizon::day(double sinDec, double cosDec, const HalfArc& flat, double firstTransit,
                         const Interval* spans, int spanCount, Day* pDay) const
 {
@@ -588,9 +801,7 @@ void MaskedHorizon::day(double sinDec, double cosDec, const HalfArc& flat, doubl
     t.rate = SiderealClock::radiansPerSecond();
     t.slopeScale = radiansToDegrees(t.rate);
     t.signDec = sinDec > 0 ? 1 : (sinDec < 0 ? -1 : 0);
-    // The azimuth turns back where cos H = tan(lat) / tan(dec), for |dec| > |lat|.
-    const double turn = sinLat * cosDec, along = cosLat * sinDec;
-    t.elongation = fabs(turn) < fabs(along) ? acos(turn / along) : NAN;
+    t.elongation = NAN;  // set below, for the grid
 
     const double halfPass = flat.hourAngle / t.rate;  // half a sidereal day: circumpolar
     const double topPass = arcTop.neverUp ? 0 : arcTop.hourAngle / t.rate;
@@ -612,6 +823,22 @@ void MaskedHorizon::day(double sinDec, double cosDec, const HalfArc& flat, doubl
         return false;
     };
     const bool searchRising = needed(rising), searchSetting = needed(setting);
+
+    // Where each branch meets the mask once, its crossing directly; the grid otherwise.
+    double riseAt = -halfPass, setAt = halfPass;
+    if (!arcTop.neverUp && directCrossings(t, flat, searchRising, searchSetting, &riseAt, &setAt)) {
+        std::vector<Stretch>& up = pDay->up;
+        addStretch(&up, searchRising ? riseAt : -topPass, searchSetting ? setAt : topPass);
+        if (up.size() == 1 && up[0].from == -halfPass && up[0].to == halfPass) {
+            up.clear();
+            pDay->flat = true;  // never hidden after all
+        }
+        return;
+    }
+
+    // The azimuth turns back where cos H = tan(lat) / tan(dec), for |dec| > |lat|.
+    const double turn = sinLat * cosDec, along = cosLat * sinDec;
+    t.elongation = fabs(turn) < fabs(along) ? acos(turn / along) : NAN;
 
     // The bands' ends, from the half-arcs' hour angles: at the limit's rising and
     // setting the altitude is the limit, at the highest point's that point; without

@@ -33,12 +33,20 @@
 //     and the least |f'| over the step) to 0.005 s; where the bound does not reach that,
 //     or the step was not sure, the crossing search's Illinois refinement
 //     (crossingInternal::refineCrossing) on the step, to 0.01 s.
+// Before any grid, the common case is solved directly: where bounds of the derivatives
+// show that on each branch (rising or setting, between the limit's and the highest
+// point's half-arcs) g = h(A(alt)) - alt falls with the altitude, |h' dA/dalt| < 1, the
+// branch meets the mask once, and Newton's method on g, with the altitude for variable
+// (the hour angle's cosine is linear in its sine), starts from the limit and stops when
+// a bound of its error reaches 0.005 s (directCrossings says how). A target whose azimuth
+// turns back on a branch, or that the bounds leave in doubt, takes the grid.
 // The day's stretches are seconds from the upper transit, so every pass of the night is
 // the same list shifted by a sidereal day.
 //
 // Planning layer: uses the engine, the planning's half-arc and its crossing search.
-// Internal to the library; not installed. A MaskedHorizon does not change once made, so
-// threads may share it.
+// Internal to the library; not installed. A MaskedHorizon made shared does not change
+// once made, so threads may share it; one made for a single target sets out its kinks
+// when a search first needs them, and serves one thread.
 #ifndef TOLVAR_HORIZONMASK_H
 #define TOLVAR_HORIZONMASK_H
 
@@ -134,8 +142,12 @@ private:
 
     SITE_MASK_POINT points[SITE_MASK_CAPACITY];
     int pointCount;
-    Kink kinks[kinkCapacity];  // sorted by azimuth
-    int kinkCount;
+    double slopes[SITE_MASK_CAPACITY];  // of the mask's segments, degrees per degree
+    // Sorted by azimuth; set out by makeKinks, at once for a shared horizon, else when a
+    // search first needs them.
+    mutable Kink kinks[kinkCapacity];
+    mutable int kinkCount;
+    mutable bool kinksMade;
     double limit;
     double highest;   // h's greatest altitude, degrees
     double steepest;  // the largest |slope| of h, degrees per degree
@@ -143,10 +155,13 @@ private:
     bool shared;
     double sinLat, cosLat;
     AltitudeLimit top;  // the half-arc of the highest point
+    // The sines and cosines of the limit and of h's highest point (valid when hiding).
+    double sinLimit, cosLimit, sinHighest, cosHighest;
 
     // h at an azimuth; *pSegment: the segment to try first (any value), then the one
     // found.
     Piece pieceAt(double azimuth, int* pSegment) const;
+    void makeKinks() const;
     static void kinkTrig(double sinLat, Kink* pKink);
     Sample sampleOf(const Target& t, double u, double cosH, double sinH, double knownAltitude,
                     int segment) const;
@@ -158,6 +173,11 @@ private:
     double crossing(const Target& t, const Sample& a, const Sample& b, bool monotone,
                     double c) const;
     void searchBand(const Target& t, const Band& band, std::vector<Stretch>* pUp) const;
+    struct Level;
+    Level levelAt(const Target& t, double m, double sinM, int side, int* pSegment) const;
+    void horizonAt(double m, Level* pLevel, int* pSegment) const;
+    bool directCrossings(const Target& t, const HalfArc& flat, bool searchRising,
+                         bool searchSetting, double* pRise, double* pSet) const;
 };
 
 // upIn -- the instants of [from, to] in which a target is up, pass after pass, from a
