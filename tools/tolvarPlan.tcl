@@ -233,6 +233,23 @@ proc plan::readArguments {words} {
     if {[dict get $options airmass] ne "" && [dict get $options altitude] ne ""} {
         badUsage "--airmass and --altitude exclude each other"
     }
+    # The constraints in decimal (Tcl would read 010 as octal 8 and 0x10 as 16), leading
+    # zeros dropped; an altitude may be sexagesimal, D:M or D:M:S, passed on in degrees.
+    foreach option {airmass altitude moonsep sky} {
+        set text [dict get $options $option]
+        if {$text eq ""} {
+            continue
+        }
+        if {[isDecimal $text]} {
+            regsub {^([+-]?)0+(?=[0-9])} $text {\1} text
+        } elseif {$option eq "altitude" && [readAngle $text "" ""] ne ""} {
+            set text [lindex [readAngle $text "" ""] 0]
+        } else {
+            badUsage "bad --$option \"$text\": expected a decimal number[expr {
+                $option eq "altitude" ? " of degrees, or D:M:S" : ""}]"
+        }
+        dict set options $option $text
+    }
     foreach {option values} {sort {hours best name} format {text json csv}} {
         if {[dict get $options $option] ni $values} {
             badUsage "bad --$option \"[dict get $options $option]\": expected\
