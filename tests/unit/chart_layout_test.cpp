@@ -125,6 +125,11 @@ bool holds(const Box& outer, const Box& inner)
 bool polylineNear(const std::vector<double>& p, double reach, const Box& box)
 {
     for (size_t i = 0; i + 3 < p.size(); i += 2) {
+        if (std::max(p[i], p[i + 2]) < box.left - reach ||
+            std::min(p[i], p[i + 2]) > box.right + reach ||
+            std::max(p[i + 1], p[i + 3]) < box.top - reach ||
+            std::min(p[i + 1], p[i + 3]) > box.bottom + reach)
+            continue;
         const double length = hypot(p[i + 2] - p[i], p[i + 3] - p[i + 1]);
         const int steps = static_cast<int>(ceil(length * 10)) + 1;
         for (int k = 0; k <= steps; ++k) {
@@ -138,98 +143,138 @@ bool polylineNear(const std::vector<double>& p, double reach, const Box& box)
     return false;
 }
 
+// Every text box of a drawing meets no other and no transit dot, and no curve comes
+// near a label among the curves that has no halo holding it.
+void expectHidesNothing(const chart::Drawing& d, const std::string& what)
+{
+    std::vector<Box> texts, dots, halos;
+    std::vector<size_t> textAt;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const Item& item = d.items[i];
+        if (item.shape == Shape::text) {
+            texts.push_back(chart::textBox(item));
+            textAt.push_back(i);
+        } else if (item.shape == Shape::circle) {
+            dots.push_back(chart::shapeBox(item));
+        } else if (item.shape == Shape::rect && item.classes == "halo") {
+            halos.push_back(chart::shapeBox(item));
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(boxesOverlap(texts[i], texts[j]))
+                << what << ": " << d.items[textAt[i]].text << " / " << d.items[textAt[j]].text;
+        for (const Box& dot : dots)
+            EXPECT_FALSE(boxesOverlap(texts[i], dot)) << what << ": " << d.items[textAt[i]].text;
+        const Item& text = d.items[textAt[i]];
+        if (text.layer != chart::layerLabels)
+            continue;
+        bool haloed = false;
+        for (const Box& halo : halos)
+            haloed = haloed || holds(halo, texts[i]);
+        if (haloed)
+            continue;
+        for (const Item& item : d.items) {
+            const bool curve =
+                item.shape == Shape::line &&
+                (item.layer == chart::layerTargets || item.layer == chart::layerMoon ||
+                 item.layer == chart::layerSky || item.layer == chart::layerLimits);
+            if (curve) {
+                EXPECT_FALSE(polylineNear(item.coords, item.strokeWidth / 2, texts[i]))
+                    << what << ": " << item.classes << " / " << text.text;
+            }
+        }
+    }
+}
+
+// Ten targets over the whole year's nights, north and south, long and short names (J2000
+// places, near enough to those of date for a layout).
+std::vector<chart::Target> tenTargets()
+{
+    struct Place {
+        const char* name;
+        double raHours, decDegrees;
+    } places[] = {
+        {"Vega", 18.6156, 38.7836},
+        {"Antares", 16.4901, -26.4320},
+        {"M13", 16.6948, 36.4603},
+        {"Altair", 19.8464, 8.8683},
+        {"Deneb", 20.6905, 45.2803},
+        {"Arcturus", 14.2611, 19.1825},
+        {"Spica", 13.4199, -11.1614},
+        {"NGC 6543", 17.9760, 66.6331},
+        {"M57 Ring Nebula", 18.8931, 33.0292},
+        {"Albireo", 19.5120, 27.9597},
+    };
+    std::vector<chart::Target> targets;
+    for (const Place& p : places)
+        targets.push_back({p.name, p.raHours * M_PI / 12, p.decDegrees * M_PI / 180});
+    return targets;
+}
+
+// The request of a night's chart at a site: the fixed site's chart, or a chosen site's.
+chart::Request requestOf(const TOLVAR_SITE& site, bool chosen, const int date[3], int width,
+                         int height, size_t targets, chart::YAxis axis)
+{
+    chart::Request request;
+    request.site = site;
+    request.siteChosen = chosen;
+    SiteWindow window{};
+    EXPECT_TRUE(siteWindowOfDate(site, date[0], date[1], date[2], &window));
+    request.windowStart = window.start;
+    request.utcOffset = window.utcOffset;
+    const std::vector<chart::Target> ten = tenTargets();
+    request.targets.assign(ten.begin(), ten.begin() + static_cast<long>(targets));
+    request.width = width;
+    request.height = height;
+    request.yAxis = axis;
+    return request;
+}
+
+const int seasons[][3] = {{2024, 3, 20}, {2024, 6, 10}, {2024, 9, 22}, {2024, 12, 21}};
+
 TEST(ChartLayout, NoTextMeetsTextOrADotAndNoCurveCrossesABareLabel)
 {
-    const char* targets[10][3] = {
-        {"Vega", "18:36:56", "38:47:01"},
-        {"Antares", "16:29:24", "-26:25:55"},
-        {"M13", "16:41:41", "36:27:37"},
-        {"Altair", "19:50:47", "8:52:06"},
-        {"Deneb", "20:41:26", "45:16:49"},
-        {"Arcturus", "14:15:40", "19:10:57"},
-        {"Spica", "13:25:12", "-11:09:41"},
-        {"NGC 6543", "17:58:33", "66:37:59"},
-        {"M57 Ring Nebula", "18:53:35", "33:01:45"},
-        {"Albireo", "19:30:43", "27:57:35"},
-    };
-    auto radians = [](const char* text, double perUnit) {
-        int a = 0, b = 0, c = 0;
-        const bool negative = text[0] == '-';
-        sscanf(text + (negative ? 1 : 0), "%d:%d:%d", &a, &b, &c);
-        const double value = (a + b / 60.0 + c / 3600.0) * perUnit;
-        return negative ? -value : value;
-    };
-    const double hour = M_PI / 12, degree = M_PI / 180;
     struct Size {
         int width, height;
     } sizes[] = {{chart::defaultWidth, chart::defaultHeight}, {chart::minWidth, chart::minHeight}};
-    const int dates[][3] = {{2024, 3, 20}, {2024, 6, 10}, {2024, 9, 22}, {2024, 12, 21}};
     int drawings = 0;
-    for (const auto& date : dates)
+    for (const auto& date : seasons)
         for (const Size& size : sizes)
             for (size_t count : {size_t{1}, size_t{10}})
                 for (chart::YAxis axis : {chart::YAxis::altitude, chart::YAxis::airmass}) {
-                    chart::Request request;
-                    SiteWindow window{};
-                    ASSERT_TRUE(siteWindowOfDate(request.site, date[0], date[1], date[2], &window));
-                    request.windowStart = window.start;
-                    request.utcOffset = window.utcOffset;
-                    for (size_t i = 0; i < count; ++i)
-                        request.targets.push_back({targets[i][0], radians(targets[i][1], hour),
-                                                   radians(targets[i][2], degree)});
-                    request.width = size.width;
-                    request.height = size.height;
-                    request.yAxis = axis;
                     chart::Drawing d;
-                    chart::drawNight(request, &d);
+                    chart::drawNight(requestOf(chart::defaultSite(), false, date, size.width,
+                                               size.height, count, axis),
+                                     &d);
                     ++drawings;
-                    const std::string what =
-                        std::to_string(date[1]) + "/" + std::to_string(size.width) + "/" +
-                        std::to_string(count) + "/" + std::to_string(static_cast<int>(axis));
-                    std::vector<Box> texts, dots, halos;
-                    std::vector<size_t> textAt;
-                    for (size_t i = 0; i < d.items.size(); ++i) {
-                        const Item& item = d.items[i];
-                        if (item.shape == Shape::text) {
-                            texts.push_back(chart::textBox(item));
-                            textAt.push_back(i);
-                        } else if (item.shape == Shape::circle) {
-                            dots.push_back(chart::shapeBox(item));
-                        } else if (item.shape == Shape::rect && item.classes == "halo") {
-                            halos.push_back(chart::shapeBox(item));
-                        }
-                    }
-                    for (size_t i = 0; i < texts.size(); ++i) {
-                        for (size_t j = i + 1; j < texts.size(); ++j)
-                            EXPECT_FALSE(boxesOverlap(texts[i], texts[j]))
-                                << what << ": " << d.items[textAt[i]].text << " / "
-                                << d.items[textAt[j]].text;
-                        for (const Box& dot : dots)
-                            EXPECT_FALSE(boxesOverlap(texts[i], dot))
-                                << what << ": " << d.items[textAt[i]].text;
-                        const Item& text = d.items[textAt[i]];
-                        if (text.layer != chart::layerLabels)
-                            continue;
-                        bool haloed = false;
-                        for (const Box& halo : halos)
-                            haloed = haloed || holds(halo, texts[i]);
-                        if (haloed)
-                            continue;
-                        for (const Item& item : d.items) {
-                            const bool curve =
-                                item.shape == Shape::line &&
-                                (item.layer == chart::layerTargets ||
-                                 item.layer == chart::layerMoon || item.layer == chart::layerSky ||
-                                 item.layer == chart::layerLimits);
-                            if (curve) {
-                                EXPECT_FALSE(
-                                    polylineNear(item.coords, item.strokeWidth / 2, texts[i]))
-                                    << what << ": " << item.classes << " / " << text.text;
-                            }
-                        }
-                    }
+                    expectHidesNothing(d, std::to_string(date[1]) + "/" +
+                                              std::to_string(size.width) + "/" +
+                                              std::to_string(count) + "/" +
+                                              std::to_string(static_cast<int>(axis)));
                 }
     EXPECT_EQ(drawings, 32);
+}
+
+// The crowded case at every named site, north and south, their zones' local times on
+// the top axis: the smallest chart with ten targets.
+TEST(ChartLayout, AtEveryNamedSiteTheSmallestChartWithTenTargetsHidesNothing)
+{
+    int drawings = 0;
+    for (int index = 0; index < siteCount(); ++index) {
+        TOLVAR_SITE site;
+        ASSERT_EQ(siteGet(index, &site), 0);
+        for (const auto& date : seasons)
+            for (chart::YAxis axis : {chart::YAxis::altitude, chart::YAxis::airmass}) {
+                chart::Drawing d;
+                chart::drawNight(
+                    requestOf(site, true, date, chart::minWidth, chart::minHeight, 10, axis), &d);
+                ++drawings;
+                expectHidesNothing(d, std::string(site.name) + "/" + std::to_string(date[1]) + "/" +
+                                          std::to_string(static_cast<int>(axis)));
+            }
+    }
+    EXPECT_GE(drawings, 31 * 8);
 }
 
 }  // namespace
