@@ -611,8 +611,9 @@ extern "C" TOLVAR_API long long batchObservable(const TOLVAR_SITE* pSite, const 
     RunFailures failures(runs);
     const MJD middle = NightSky::middleMjd(pNight->start);
     auto body = [&](int r, int begin, int end) {
-        RunWindows& w = runWindows[r];
-        w = {nullptr, 0, 0, false};
+        // Kept here while the run works, not in runWindows, whose records of neighbouring
+        // runs share cache lines.
+        RunWindows w = {nullptr, 0, 0, false};
         const observeInternal::TargetPlacer placer = night.placer();
         std::vector<Interval> windows;  // one target's; its room kept for the next
         for (int i = begin; i < end && !w.refused; ++i) {
@@ -644,6 +645,7 @@ extern "C" TOLVAR_API long long batchObservable(const TOLVAR_SITE* pSite, const 
                 w.items[w.size++] = {interval.start, interval.end};
             counts[static_cast<size_t>(i)] = static_cast<int>(n);
         }
+        runWindows[r] = w;
     };
     forRuns(count, runs, body);
 
@@ -925,11 +927,15 @@ extern "C" TOLVAR_API long long batchSeason(const TOLVAR_SITE* pSite, int year,
         outcomes[r] = done;
         SunTrack sun;
         std::vector<Interval> windows;
+        std::vector<double> monthHours;
         double work = 0, nextCheck = observeInternal::samplesPerCheck;
         for (int u = firstUnit; u < endUnit && outcomes[r] == done; ++u) {
             const int month = u % OBSERVE_MONTHS + 1;
             const int begin = runBegin(count, targetRuns, u / OBSERVE_MONTHS);
             const int end = runBegin(count, targetRuns, u / OBSERVE_MONTHS + 1);
+            // The month's sums kept here, not in hours, where the months of one target,
+            // summed on other threads, share its cache lines.
+            monthHours.assign(static_cast<size_t>(end - begin), 0.0);
             for (int day = 1; day <= calendar::daysInMonth(year, month); ++day) {
                 SiteWindow window;
                 if (!seasonWindow(site, year, month, day, &window)) {
@@ -949,10 +955,12 @@ extern "C" TOLVAR_API long long batchSeason(const TOLVAR_SITE* pSite, int year,
                 sun = night.sunTrack();
                 for (int i = begin; i < end; ++i) {
                     night.windows(places[static_cast<size_t>(i)], &windows);
-                    hours[static_cast<size_t>(i) * OBSERVE_MONTHS + (month - 1)] +=
-                        intervalHours(windows);
+                    monthHours[static_cast<size_t>(i - begin)] += intervalHours(windows);
                 }
             }
+            for (int i = begin; i < end; ++i)
+                hours[static_cast<size_t>(i) * OBSERVE_MONTHS + (month - 1)] =
+                    monthHours[static_cast<size_t>(i - begin)];
         }
     };
     forRuns(units, runs, body);
