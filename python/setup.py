@@ -27,6 +27,14 @@ def core_sources():
     return [os.path.relpath(os.path.join(ROOT, name), HERE) for name in block.split()]
 
 
+def core_include_dirs():
+    """The core's include directories, as CMakeLists.txt lists them."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = f.read()
+    block = re.search(r"set\(TOLVAR_CORE_INCLUDE_DIRS\s(.*?)\)", text, re.S).group(1)
+    return [name.replace("${CMAKE_SOURCE_DIR}", ROOT) for name in block.split()]
+
+
 def erfa_archive():
     """liberfa.a where the system keeps its archives."""
     candidates = [os.environ.get("ERFA_STATIC_LIBRARY", "")]
@@ -46,7 +54,7 @@ FP_FLAGS = ["-ffp-contract=off", "-fno-fast-math", "-O3"]
 extension = Pybind11Extension(
     "tolvar._core",
     [os.path.join("src", "coreModule.cpp")] + core_sources(),
-    include_dirs=[os.path.join(ROOT, d) for d in ("src", "src/ephem", "src/plan", "src/chart")],
+    include_dirs=core_include_dirs(),
     cxx_std=20,
     extra_compile_args=FP_FLAGS,
     extra_objects=[erfa_archive()],

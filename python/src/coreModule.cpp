@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -29,6 +28,7 @@
 #include "angleUnits.h"
 #include "calendar.h"
 #include "argumentText.h"
+#include "batch.h"
 #include "chartDrawing.h"
 #include "chartSvg.h"
 #include "chartText.h"
@@ -41,7 +41,9 @@
 #include "observeNight.h"
 #include "placeOfDate.h"
 #include "planSite.h"
+#include "precess.h"
 #include "site.h"
+#include "spaceMotion.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
 #include "twilight.h"
@@ -227,6 +229,17 @@ py::dict night(const py::object& siteValue, const py::tuple& w)
         d[key] = instantOf(value);
     d["moon_illumination"] = n.moonIllumination;
     d["dark_hours"] = n.darkHours;
+    // Whether the Moon stands above its rising level at the window's start, as
+    // tolvar::night's moon_up_at_start reads it from the night's crossings: up all
+    // through the window, or a first crossing that is a setting.
+    bool moonUp;
+    if (states.moonrise == NIGHT_EVENT_ALWAYS_ABOVE)
+        moonUp = true;
+    else if (states.moonrise == NIGHT_EVENT_ALWAYS_BELOW || isnan(n.moonset))
+        moonUp = false;
+    else
+        moonUp = isnan(n.moonrise) || n.moonset < n.moonrise;
+    d["moon_up_at_start"] = moonUp;
     struct Level {
         const char* name;
         int state;
@@ -267,74 +280,178 @@ py::tuple sun(const py::object& siteValue, long long at)
                           radiansToDegrees(engineSite::coordAzAt(site.engine, &place)));
 }
 
+// --- Targets for the batched routines ---------------------------------------------------
+
+// A call's targets as the batched routines take them: places in radians (a right
+// ascension of h hours is h / 24 * 2 pi, a declination of d degrees d / 360 * 2 pi, as the
+// Tcl commands convert theirs), their equinox, and their motion where one is given.
+struct Targets {
+    std::vector<double> ra, dec;
+    std::vector<double> pmRa, pmDec, pmEpoch, parallax, radialVelocity;
+    BATCH_TARGETS batch{};
+
+    Targets(const Doubles& raHours, const Doubles& decDegrees, double epoch,
+            const py::object& motion)
+    {
+        const size_t count = static_cast<size_t>(raHours.size());
+        const double* h = raHours.data();
+        const double* d = decDegrees.data();
+        ra.resize(count);
+        dec.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            ra[i] = hoursToRadians(h[i]);
+            dec[i] = angleUnits::degreesToRadians(d[i]);
+        }
+        batch.ra = ra.data();
+        batch.dec = dec.data();
+        batch.epoch = epoch;
+        if (motion.is_none())
+            return;
+        // (pmra, pmdec, epoch, parallax, rv): arrays of count values, or None.
+        const py::tuple m = motion.cast<py::tuple>();
+        std::vector<double>* fields[5] = {&pmRa, &pmDec, &pmEpoch, &parallax, &radialVelocity};
+        const double** pointers[5] = {&batch.pmRa, &batch.pmDec, &batch.pmEpoch, &batch.parallax,
+                                      &batch.radialVelocity};
+        for (size_t k = 0; k < 5; ++k) {
+            if (m[k].is_none())
+                continue;
+            const Doubles values = m[k].cast<Doubles>();
+            if (static_cast<size_t>(values.size()) != count)
+                throw py::value_error("a motion field has not one value a target");
+            fields[k]->assign(values.data(), values.data() + count);
+            *pointers[k] = fields[k]->data();
+        }
+    }
+    int count() const { return static_cast<int>(ra.size()); }
+};
+
+// The night the batched routines read of a window: its start and local date.
+NIGHT nightOfWindow(const nightChoice::NightWindow& window)
+{
+    NIGHT n{};
+    n.start = window.start;
+    n.end = window.start + timeUnits::secondsPerDay;
+    n.year = window.date.year;
+    n.month = window.date.month;
+    n.day = window.date.day;
+    return n;
+}
+
+// A batched routine's refusal as Python's exception: memory refused, or its sentence.
+[[noreturn]] void batchFailed(long long result, const BATCH_PROBLEM& problem)
+{
+    if (result == BATCH_ERROR_MEMORY)
+        throw std::bad_alloc();
+    throw py::value_error(problem.message);
+}
+
 // --- tolvar::events --------------------------------------------------------------------
 
-// events(site, window, ra, dec, epoch, limit) -- each target's events in the night.
+// A target of date at mjd as tolvar::events takes it: moved by its motion from the epoch
+// of its position, then precessed from its equinox (batch.h's events and table).
+bool placeAt(const Targets& t, size_t i, MJD mjd, RADIANS* pRa, RADIANS* pDec)
+{
+    RADIANS ra = t.ra[i], dec = t.dec[i];
+    const double pmRa = t.batch.pmRa ? t.batch.pmRa[i] : 0;
+    const double pmDec = t.batch.pmDec ? t.batch.pmDec[i] : 0;
+    if (pmRa != 0 || pmDec != 0) {
+        const double epoch = t.batch.pmEpoch == nullptr || isnan(t.batch.pmEpoch[i])
+                                 ? t.batch.epoch
+                                 : t.batch.pmEpoch[i];
+        const spaceMotion::StarMotion motion = {
+            pmRa, pmDec, epoch, t.batch.parallax ? t.batch.parallax[i] : 0,
+            t.batch.radialVelocity ? t.batch.radialVelocity[i] : 0};
+        if (!spaceMotion::moveStar(ra, dec, motion, mjd, &ra, &dec))
+            return false;
+    }
+    if (!isnan(t.batch.epoch))
+        precessToDate(t.batch.epoch, mjd, ra, dec, &ra, &dec);
+    *pRa = ra;
+    *pDec = dec;
+    return true;
+}
+
+// events(site, window, ra, dec, epoch, limit, threads, motion) -- each target's events in
+// the night (batchEvents), whether it is up at the window's start, and at a site with a
+// horizon mask every stretch above the limit and the mask, as tolvar::events gives them.
 py::dict events(const py::object& siteValue, const py::tuple& w, const Doubles& raHours,
-                const Doubles& decDegrees, double epoch, double limit)
+                const Doubles& decDegrees, double epoch, double limit, int threads,
+                const py::object& motion)
 {
     const CallSite s = callSite(siteValue);
     const nightChoice::NightWindow window = windowOf(w);
-    const size_t count = static_cast<size_t>(raHours.size());
+    const Targets targets(raHours, decDegrees, epoch, motion);
+    const size_t count = targets.ra.size();
     NIGHT n;
     NIGHT_STATES states;
     almanacOf(s.pointer(), window, &n, &states);
-    py::array_t<int64_t> rise(count), transit(count), set(count);
+    std::vector<TARGET_EVENTS> found(count);
+    py::array_t<int64_t> rise(count), transit(count), set(count), offsets(count + 1);
     py::array_t<double> maxAltitude(count), limits(count), hours(count);
-    py::array_t<bool> circumpolar(count), neverUp(count);
-    py::array_t<int64_t> offsets(count + 1);
+    py::array_t<bool> circumpolar(count), neverUp(count), upAtStart(count);
     std::vector<int64_t> starts, ends;
+    const bool masked = s.given && s.site.maskCount > 0;
+    BATCH_PROBLEM problem;
+    long long result;
     bool refused = false;
     {
-        const double* ra = raHours.data();
-        const double* dec = decDegrees.data();
-        auto r = rise.mutable_unchecked<1>();
-        auto t = transit.mutable_unchecked<1>();
-        auto e = set.mutable_unchecked<1>();
-        auto m = maxAltitude.mutable_unchecked<1>();
-        auto l = limits.mutable_unchecked<1>();
-        auto h = hours.mutable_unchecked<1>();
-        auto c = circumpolar.mutable_unchecked<1>();
-        auto u = neverUp.mutable_unchecked<1>();
-        auto o = offsets.mutable_unchecked<1>();
+        int64_t* o = offsets.mutable_data();
+        bool* upFlags = upAtStart.mutable_data();
         py::gil_scoped_release release;
+        result = batchEvents(s.pointer(), &n, limit, static_cast<int>(count), &targets.batch,
+                             threads, found.data(), static_cast<long long>(count), &problem);
+        // The stretches up, as tolvar::events finds them: at the fixed site's values
+        // where no site is given.
+        TOLVAR_SITE fixed;
+        siteInit(&fixed);
+        const TOLVAR_SITE* where = s.given ? &s.site : &fixed;
         const MJD middle = NightSky::middleMjd(window.start);
         std::vector<OBSERVE_WINDOW> stretches;
-        o(0) = 0;
-        for (size_t i = 0; i < count; ++i) {
-            RADIANS pRa, pDec;
-            ephemInternal::placeOfDate(epoch, middle, ra[i], dec[i], &pRa, &pDec);
-            TARGET_EVENTS ev;
-            if (!s.given)
-                eventsOfTarget(&n, pRa, pDec, limit, &ev);
-            else
-                eventsOfTargetAtSite(&s.site, &n, pRa, pDec, limit, &ev);
-            r(i) = instantOf(ev.rise);
-            t(i) = instantOf(ev.transit);
-            e(i) = instantOf(ev.set);
-            m(i) = ev.maxAltitude;
-            l(i) = ev.limit;
-            h(i) = ev.hours;
-            c(i) = ev.circumpolar != 0;
-            u(i) = ev.neverUp != 0;
-            if (s.given && s.site.maskCount > 0) {
-                const int found = eventsWindowsAtSite(&s.site, &n, pRa, pDec, limit, nullptr, 0);
-                stretches.assign(found > 0 ? static_cast<size_t>(found) : 0, OBSERVE_WINDOW{});
-                if (found < 0 || eventsWindowsAtSite(&s.site, &n, pRa, pDec, limit,
-                                                     stretches.data(), found) != found) {
-                    refused = true;
-                    break;
-                }
+        o[0] = 0;
+        for (size_t i = 0; result >= 0 && i < count; ++i) {
+            RADIANS ra, dec;
+            int up = -1;
+            if (placeAt(targets, i, middle, &ra, &dec))
+                up = eventsWindowsAtSite(where, &n, ra, dec, limit, nullptr, 0);
+            stretches.assign(up > 0 ? static_cast<size_t>(up) : 0, OBSERVE_WINDOW{});
+            if (up < 0 ||
+                eventsWindowsAtSite(where, &n, ra, dec, limit, stretches.data(), up) != up) {
+                refused = true;
+                break;
+            }
+            upFlags[i] =
+                !stretches.empty() && stretches.front().start <= static_cast<double>(n.start);
+            if (masked)
                 for (const OBSERVE_WINDOW& x : stretches) {
                     starts.push_back(instantOf(x.start));
                     ends.push_back(instantOf(x.end));
                 }
-            }
-            o(i + 1) = static_cast<int64_t>(starts.size());
+            o[i + 1] = static_cast<int64_t>(starts.size());
         }
     }
+    if (result < 0)
+        batchFailed(result, problem);
     if (refused)
         throw py::value_error("the horizon mask's search refused the target");
+    int64_t* r = rise.mutable_data();
+    int64_t* t = transit.mutable_data();
+    int64_t* e = set.mutable_data();
+    double* m = maxAltitude.mutable_data();
+    double* l = limits.mutable_data();
+    double* h = hours.mutable_data();
+    bool* c = circumpolar.mutable_data();
+    bool* u = neverUp.mutable_data();
+    for (size_t i = 0; i < count; ++i) {
+        const TARGET_EVENTS& ev = found[i];
+        r[i] = instantOf(ev.rise);
+        t[i] = instantOf(ev.transit);
+        e[i] = instantOf(ev.set);
+        m[i] = ev.maxAltitude;
+        l[i] = ev.limit;
+        h[i] = ev.hours;
+        c[i] = ev.circumpolar != 0;
+        u[i] = ev.neverUp != 0;
+    }
     py::dict d;
     d["rise"] = rise;
     d["transit"] = transit;
@@ -344,7 +461,8 @@ py::dict events(const py::object& siteValue, const py::tuple& w, const Doubles& 
     d["hours"] = hours;
     d["circumpolar"] = circumpolar;
     d["never_up"] = neverUp;
-    if (s.given && s.site.maskCount > 0) {
+    d["up_at_start"] = upAtStart;
+    if (masked) {
         d["offsets"] = offsets;
         d["window_start"] = py::array_t<int64_t>(starts.size(), starts.data());
         d["window_end"] = py::array_t<int64_t>(ends.size(), ends.data());
@@ -368,105 +486,61 @@ OBSERVE_CONSTRAINTS constraintsOf(const py::tuple& c)
     return constraints;
 }
 
-// The threads of a call: threads 0 means one per processor; never more than the
-// blocks of work.
-unsigned threadCount(int threads, size_t count, size_t perThread)
-{
-    unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::thread::hardware_concurrency();
-    if (n == 0)
-        n = 1;
-    const size_t most = std::max<size_t>(1, (count + perThread - 1) / perThread);
-    return static_cast<unsigned>(std::min<size_t>(n, most));
-}
-
-// Runs work(first, last) over [0, count) in contiguous blocks on threads.
-template <typename Work>
-void inBlocks(size_t count, unsigned threads, const Work& work)
-{
-    if (threads <= 1) {
-        work(0, count, 0);
-        return;
-    }
-    std::vector<std::thread> pool;
-    const size_t per = (count + threads - 1) / threads;
-    for (unsigned k = 0; k < threads; ++k) {
-        const size_t first = std::min(count, k * per), last = std::min(count, first + per);
-        pool.emplace_back([&work, first, last, k] { work(first, last, k); });
-    }
-    for (std::thread& t : pool)
-        t.join();
-}
-
-// observable(site, window, ra, dec, epoch, constraints, threads) -- each target's
-// windows in the night and their summary, as tolvar::observable finds them.
+// observable(site, window, ra, dec, epoch, constraints, threads, motion) -- each target's
+// windows in the night and their summary, as tolvar::observable finds them
+// (batchObservable).
 py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubles& raHours,
-                    const Doubles& decDegrees, double epoch, const py::tuple& c, int threads)
+                    const Doubles& decDegrees, double epoch, const py::tuple& c, int threads,
+                    const py::object& motion)
 {
     const CallSite s = callSite(siteValue);
     const nightChoice::NightWindow window = windowOf(w);
     const OBSERVE_CONSTRAINTS constraints = constraintsOf(c);
-    const size_t count = static_cast<size_t>(raHours.size());
-    py::array_t<double> hours(count), bestAirmass(count), moonSeparation(count), sky(count);
-    py::array_t<int64_t> best(count), offsets(count + 1);
-    const unsigned n = threadCount(threads, count, 256);
-    std::vector<std::vector<int64_t>> starts(n), ends(n);
-    std::vector<size_t> windowCounts(count);
+    const Targets targets(raHours, decDegrees, epoch, motion);
+    const int count = targets.count();
+    const NIGHT night = nightOfWindow(window);
+    std::vector<OBSERVE_SUMMARY> summaries(static_cast<size_t>(count));
+    std::vector<long long> offsets(static_cast<size_t>(count) + 1);
+    // Room for two windows a target at first; a call that finds more is made again
+    // with room for all.
+    std::vector<OBSERVE_WINDOW> windows(2 * static_cast<size_t>(count) + 16);
+    BATCH_PROBLEM problem;
+    long long total;
     {
-        const double* ra = raHours.data();
-        const double* dec = decDegrees.data();
-        double* pHours = hours.mutable_data();
-        double* pAirmass = bestAirmass.mutable_data();
-        double* pMoon = moonSeparation.mutable_data();
-        double* pSky = sky.mutable_data();
-        int64_t* pBest = best.mutable_data();
         py::gil_scoped_release release;
-        std::unique_ptr<observeInternal::ObserveNight> night;
-        if (!s.given)
-            night =
-                std::make_unique<observeInternal::ObserveNight>(window.start, constraints, true);
-        else
-            night = std::make_unique<observeInternal::ObserveNight>(
-                s.plan(), SiteWindow{window.start, window.utcOffset}, constraints, true, nullptr,
-                &s.site);
-        const observeInternal::EpochToDate toDate(epoch, NightSky::middleMjd(window.start));
-        const observeInternal::TargetPlacer placer = night->placer();
-        inBlocks(count, n, [&](size_t first, size_t last, unsigned k) {
-            std::vector<Interval> found;
-            for (size_t i = first; i < last; ++i) {
-                RADIANS pRa, pDec;
-                toDate.apply(ra[i], dec[i], &pRa, &pDec);
-                const observeInternal::TargetPlace place = placer.place(pRa, pDec);
-                night->windows(place, &found);
-                OBSERVE_SUMMARY summary;
-                night->summarize(place, found, &summary);
-                pHours[i] = summary.hours;
-                pBest[i] = instantOf(summary.best);
-                pAirmass[i] = isfinite(summary.bestAirmass) ? summary.bestAirmass : NAN;
-                pMoon[i] = isfinite(summary.moonSeparation) ? summary.moonSeparation : NAN;
-                pSky[i] = isfinite(summary.sky) ? summary.sky : NAN;
-                windowCounts[i] = found.size();
-                for (const Interval& x : found) {
-                    starts[k].push_back(instantOf(x.start));
-                    ends[k].push_back(instantOf(x.end));
-                }
-            }
-        });
+        for (;;) {
+            total = batchObservable(s.pointer(), &night, &constraints, count, &targets.batch,
+                                    threads, summaries.data(), offsets.data(), windows.data(),
+                                    static_cast<long long>(windows.size()), &problem);
+            if (total < 0 || total <= static_cast<long long>(windows.size()))
+                break;
+            windows.assign(static_cast<size_t>(total), OBSERVE_WINDOW{});
+        }
     }
-    size_t total = 0;
-    auto o = offsets.mutable_unchecked<1>();
-    o(0) = 0;
-    for (size_t i = 0; i < count; ++i) {
-        total += windowCounts[i];
-        o(i + 1) = static_cast<int64_t>(total);
-    }
+    if (total < 0)
+        batchFailed(total, problem);
+    py::array_t<double> hours(count), bestAirmass(count), moonSeparation(count), sky(count);
+    py::array_t<int64_t> best(count), offsetArray(count + 1);
     py::array_t<int64_t> windowStart(total), windowEnd(total);
+    double* pHours = hours.mutable_data();
+    double* pAirmass = bestAirmass.mutable_data();
+    double* pMoon = moonSeparation.mutable_data();
+    double* pSky = sky.mutable_data();
+    int64_t* pBest = best.mutable_data();
+    for (int i = 0; i < count; ++i) {
+        const OBSERVE_SUMMARY& summary = summaries[static_cast<size_t>(i)];
+        pHours[i] = summary.hours;
+        pBest[i] = instantOf(summary.best);
+        pAirmass[i] = isfinite(summary.bestAirmass) ? summary.bestAirmass : NAN;
+        pMoon[i] = isfinite(summary.moonSeparation) ? summary.moonSeparation : NAN;
+        pSky[i] = isfinite(summary.sky) ? summary.sky : NAN;
+    }
+    std::copy(offsets.begin(), offsets.end(), offsetArray.mutable_data());
     int64_t* ws = windowStart.mutable_data();
     int64_t* we = windowEnd.mutable_data();
-    for (unsigned k = 0; k < n; ++k) {
-        std::copy(starts[k].begin(), starts[k].end(), ws);
-        std::copy(ends[k].begin(), ends[k].end(), we);
-        ws += starts[k].size();
-        we += ends[k].size();
+    for (long long k = 0; k < total; ++k) {
+        ws[k] = instantOf(windows[static_cast<size_t>(k)].start);
+        we[k] = instantOf(windows[static_cast<size_t>(k)].end);
     }
     py::dict d;
     d["hours"] = hours;
@@ -474,7 +548,7 @@ py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubl
     d["best_airmass"] = bestAirmass;
     d["moon_separation"] = moonSeparation;
     d["sky"] = sky;
-    d["offsets"] = offsets;
+    d["offsets"] = offsetArray;
     d["window_start"] = windowStart;
     d["window_end"] = windowEnd;
     return d;
@@ -482,192 +556,115 @@ py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubl
 
 // --- tolvar::season --------------------------------------------------------------------
 
-// season(site, ra, dec, epoch, year, constraints, threads) -- each target's hours month
-// by month and its best month (0 for none), as tolvar::season sums them.
+// season(site, ra, dec, epoch, year, constraints, threads, motion) -- each target's hours
+// month by month and its best month (0 for none), as tolvar::season sums them
+// (batchSeason).
 py::tuple season(const py::object& siteValue, const Doubles& raHours, const Doubles& decDegrees,
-                 double epoch, int year, const py::tuple& c, int threads)
+                 double epoch, int year, const py::tuple& c, int threads, const py::object& motion)
 {
     const CallSite s = callSite(siteValue);
     const OBSERVE_CONSTRAINTS constraints = constraintsOf(c);
-    const size_t count = static_cast<size_t>(raHours.size());
-    py::array_t<double> hours({count, static_cast<size_t>(OBSERVE_MONTHS)});
+    const Targets targets(raHours, decDegrees, epoch, motion);
+    const int count = targets.count();
+    py::array_t<double> hours({static_cast<size_t>(count), static_cast<size_t>(OBSERVE_MONTHS)});
     py::array_t<int32_t> bestMonth(count);
-    const unsigned n = threadCount(threads, count, 64);
-    std::vector<int> status(n, 0);
+    std::vector<int> months(static_cast<size_t>(count));
+    double* pHours = hours.mutable_data();
+    BATCH_PROBLEM problem;
+    long long result;
     {
-        const double* ra = raHours.data();
-        const double* dec = decDegrees.data();
-        double* pHours = hours.mutable_data();
-        int32_t* pBest = bestMonth.mutable_data();
         py::gil_scoped_release release;
-        std::vector<double> raRad(count), decRad(count);
-        for (size_t i = 0; i < count; ++i) {
-            raRad[i] = hoursToRadians(ra[i]);
-            decRad[i] = angleUnits::degreesToRadians(dec[i]);
-        }
-        std::fill(pHours, pHours + count * OBSERVE_MONTHS, 0.0);
-        inBlocks(count, n, [&](size_t first, size_t last, unsigned k) {
-            const int part = static_cast<int>(last - first);
-            if (part == 0)
-                return;
-            std::vector<int> months(static_cast<size_t>(part));
-            status[k] =
-                !s.given ? observeSeason(part, raRad.data() + first, decRad.data() + first, epoch,
-                                         year, &constraints, pHours + first * OBSERVE_MONTHS,
-                                         months.data(), nullptr, nullptr)
-                         : observeSeasonAtSite(&s.site, part, raRad.data() + first,
-                                               decRad.data() + first, epoch, year, &constraints,
-                                               pHours + first * OBSERVE_MONTHS, months.data(),
-                                               nullptr, nullptr);
-            for (int i = 0; i < part; ++i)
-                pBest[first + static_cast<size_t>(i)] = months[static_cast<size_t>(i)];
-        });
+        result = batchSeason(s.pointer(), year, &constraints, count, &targets.batch, threads,
+                             pHours, months.data(), count, nullptr, nullptr, &problem);
     }
-    for (int st : status) {
-        if (st == -2)
-            throw std::bad_alloc();
-        if (st != 0)
-            throw py::value_error("the season's search refused its arguments");
-    }
+    if (result < 0)
+        batchFailed(result, problem);
+    std::copy(months.begin(), months.end(), bestMonth.mutable_data());
     return py::make_tuple(hours, bestMonth);
 }
 
 // --- tolvar::table ---------------------------------------------------------------------
 
-// The name of the twilight the Sun's altitude (degrees) falls in, as tolvar::table's.
-const char* twilightPhase(double sunAlt)
-{
-    if (sunAlt > NIGHT_SUNSET_ALTITUDE)
-        return "day";
-    if (sunAlt >= NIGHT_CIVIL_ALTITUDE)
-        return "civil";
-    if (sunAlt >= NIGHT_NAUTICAL_ALTITUDE)
-        return "nautical";
-    if (sunAlt >= NIGHT_ASTRONOMICAL_ALTITUDE)
-        return "astronomical";
-    return "night";
-}
-
-// table(site, at, start, end, step, ra, dec, epoch) -- the rows of tolvar::table, column
-// by column; start, end and step checked by the caller (count_lines).
+// table(site, at, start, end, step, ra, dec, epoch, motion) -- the rows of tolvar::table,
+// column by column (batchTableInstants); start, end and step checked by the caller
+// (count_lines).
 py::dict table(const py::object& siteValue, long long at, double start, double last, double step,
-               double raHours, double decDegrees, double epoch)
+               const Doubles& raHours, const Doubles& decDegrees, double epoch,
+               const py::object& motion)
 {
     const CallSite s = callSite(siteValue);
     long rows = 0;
     if (tolvarInternal::countLines(start, last, step, &rows) != tolvarInternal::SpanCheck::ok)
         throw py::value_error("span not checked");
+    const Targets target(raHours, decDegrees, epoch, motion);
+    if (target.count() != 1)
+        throw py::value_error("a table is of one target");
     const size_t count = static_cast<size_t>(rows);
-    enum {
-        cAhead,
-        cTime,
-        cUt,
-        cLst,
-        cHa,
-        cAirmass,
-        cZd,
-        cAlt,
-        cAz,
-        cSky,
-        cMoonAlt,
-        cMoonFraction,
-        cMoonSeparation,
-        cMoonIllumination,
-        cSunAlt,
-        cSkyTotal,
-        cHorizon,
-        cColumns
-    };
-    const char* const names[cColumns] = {"ahead",
-                                         "time",
-                                         "ut",
-                                         "lst",
-                                         "ha",
-                                         "airmass",
-                                         "zd",
-                                         "alt",
-                                         "az",
-                                         "sky",
-                                         "moon_alt",
-                                         "moon_fraction",
-                                         "moon_separation",
-                                         "moon_illumination",
-                                         "sun_alt",
-                                         "sky_total",
-                                         "horizon"};
-    std::vector<py::array_t<double>> columns;
-    for (int k = 0; k < cColumns; ++k)
-        columns.emplace_back(count);
-    std::vector<double*> col(cColumns);
-    for (int k = 0; k < cColumns; ++k)
-        col[k] = columns[k].mutable_data();
-    py::array_t<int64_t> atColumn(count);
-    py::array_t<bool> mark(count);
-    std::vector<const char*> twilight(count);
-    const bool masked = s.given && s.site.maskCount > 0;
+    // The look-aheads as the table's loop makes them, each the one before plus step.
+    std::vector<double> ahead(count);
+    double lookAhead = start;
+    for (size_t i = 0; i < count; ++i, lookAhead = lookAhead + step)
+        ahead[i] = lookAhead;
+    std::vector<BATCH_ROW> found(count);
+    BATCH_PROBLEM problem;
+    long long result;
     {
-        int64_t* pAt = atColumn.mutable_data();
-        bool* pMark = mark.mutable_data();
         py::gil_scoped_release release;
-        const PlanSite site = s.plan();
-        const tolvarInternal::ClockReading now =
-            tolvarInternal::clockReadingAt(at, site.siderealOffset);
-        RADIANS ra, dec;
-        ephemInternal::placeOfDate(epoch, now.mjd, raHours, decDegrees, &ra, &dec);
-        COORD target;
-        coordSetRaDec(&target, ra, dec, now.stRads);
-        SunTrack track;
-        size_t i = 0;
-        for (double ahead = start; ahead <= last && i < count; ahead = ahead + step, ++i) {
-            tolvarInternal::PredictionStep st;
-            tolvarInternal::computeStepAt(site.engine, site.sky, &target, now, ahead, &st);
-            const double time =
-                static_cast<double>(at) + ahead * static_cast<double>(timeUnits::secondsPerHour);
-            col[cAhead][i] = ahead;
-            col[cTime][i] = time;
-            pAt[i] = fabs(time) < 9007199254740992.0 ? instantOf(time) : notATime;
-            col[cUt][i] = st.utime;
-            col[cLst][i] = st.stime;
-            col[cHa][i] = st.ha;
-            col[cAirmass][i] = st.airmass;
-            col[cZd][i] = st.zenDist;
-            col[cAlt][i] = 90 - st.zenDist;
-            col[cAz][i] = st.azimuth;
-            pMark[i] = tolvarInternal::airmassMark(st.airmass)[0] == 'y';
-            col[cSky][i] = st.skyBright;
-            col[cMoonAlt][i] = st.moonElev;
-            col[cMoonFraction][i] = st.moonPhasePrcnt;
-            col[cHorizon][i] = masked ? siteMaskAltitude(&s.site, st.azimuth) : NAN;
-            if (NightSky::servedInstant(time)) {
-                const double sunAlt = track.altitude(site.engine, st.mjd, hoursToRadians(st.stime));
-                double skyTotal;
-                const bool haveSkyTotal =
-                    twilightSkyTotal(st.skyLevel, st.moonLevel, sunAlt, &skyTotal);
-                col[cMoonSeparation][i] =
-                    tolvarInternal::separationDegreesAt(site.engine, target, st.moon);
-                double moon[3];
-                geocentricMoon(site.engine, st.moonTopocentric, moon);
-                col[cMoonIllumination][i] = moonIlluminatedFraction(st.mjd, moon, track);
-                col[cSunAlt][i] = sunAlt;
-                twilight[i] = twilightPhase(sunAlt);
-                col[cSkyTotal][i] = haveSkyTotal ? skyTotal : NAN;
-            } else {
-                for (int k : {cMoonSeparation, cMoonIllumination, cSunAlt, cSkyTotal})
-                    col[k][i] = NAN;
-                twilight[i] = "";
-            }
-        }
+        result = batchTableInstants(s.pointer(), &target.batch, at, static_cast<int>(count),
+                                    ahead.data(), 0, found.data(), static_cast<long long>(count),
+                                    &problem);
     }
+    if (result < 0)
+        batchFailed(result, problem);
+    static const char* const phases[] = {"day", "civil", "nautical", "astronomical", "night"};
+    const bool masked = s.given && s.site.maskCount > 0;
+    struct Column {
+        const char* name;
+        double BATCH_ROW::*field;
+    };
+    const Column columns[] = {{"time", &BATCH_ROW::time},
+                              {"ut", &BATCH_ROW::ut},
+                              {"lst", &BATCH_ROW::lst},
+                              {"ha", &BATCH_ROW::ha},
+                              {"airmass", &BATCH_ROW::airmass},
+                              {"zd", &BATCH_ROW::zenithDistance},
+                              {"alt", &BATCH_ROW::altitude},
+                              {"az", &BATCH_ROW::azimuth},
+                              {"sky", &BATCH_ROW::sky},
+                              {"moon_alt", &BATCH_ROW::moonAltitude},
+                              {"moon_fraction", &BATCH_ROW::moonFraction},
+                              {"moon_separation", &BATCH_ROW::moonSeparation},
+                              {"moon_illumination", &BATCH_ROW::moonIllumination},
+                              {"sun_alt", &BATCH_ROW::sunAltitude},
+                              {"sky_total", &BATCH_ROW::skyTotal},
+                              {"horizon", &BATCH_ROW::horizon}};
     py::dict d;
-    for (int k = 0; k < cColumns; ++k)
-        if (k != cHorizon || masked)
-            d[names[k]] = columns[k];
-    d["at"] = atColumn;
+    d["ahead"] = py::array_t<double>(count, ahead.data());
+    for (const Column& column : columns) {
+        if (!masked && strcmp(column.name, "horizon") == 0)
+            continue;
+        py::array_t<double> values(count);
+        double* v = values.mutable_data();
+        for (size_t i = 0; i < count; ++i)
+            v[i] = found[i].*column.field;
+        d[column.name] = values;
+    }
+    py::array_t<int64_t> instants(count);
+    py::array_t<bool> mark(count);
+    py::list twilight;
+    int64_t* pAt = instants.mutable_data();
+    bool* pMark = mark.mutable_data();
+    for (size_t i = 0; i < count; ++i) {
+        const double time = found[i].time;
+        // Integer seconds where a double holds every whole second, as the table's at.
+        pAt[i] = fabs(time) < 9007199254740992.0 ? instantOf(time) : notATime;
+        pMark[i] = found[i].mark != 0;
+        const int phase = found[i].twilight;
+        twilight.append(py::str(phase >= 0 && phase <= 4 ? phases[phase] : ""));
+    }
+    d["at"] = instants;
     d["mark"] = mark;
-    py::list phases;
-    for (const char* p : twilight)
-        phases.append(py::str(p));
-    d["twilight"] = phases;
+    d["twilight"] = twilight;
     return d;
 }
 

@@ -96,7 +96,7 @@ def test_night_is_the_commands(kwargs, options):
         if isinstance(value, np.datetime64):
             assert seconds(value) == text, key
         elif isinstance(value, bool):
-            assert text == "1", key
+            assert text == ("1" if value else "0"), key
         elif isinstance(value, float):
             assert same_double(value, text), key
         else:
@@ -138,6 +138,7 @@ def test_events_are_the_commands(kwargs, options):
             assert same_double(float(record[key]), expected[key]), (name, key)
         assert int(record["circumpolar"]) == int(expected["circumpolar"])
         assert int(record["never_up"]) == int(expected["never_up"])
+        assert int(record["up_at_start"]) == int(expected["up_at_start"])
         if "windows" in expected:
             pairs = [f"{seconds(w['start'])} {seconds(w['end'])}" for w in result.windows_of(i)]
             assert " ".join("{%s}" % p for p in pairs) == expected["windows"] or (
@@ -177,6 +178,35 @@ def test_observable_is_the_commands(kwargs, options):
             result.offsets[i + 1] - result.offsets[i] == 1
             and windows_text(result, i) == "{" + e["windows"] + "}"
         ), e["name"]
+
+
+def test_proper_motion_is_the_commands():
+    # Barnard's star (Gaia DR3: epoch 2016.0) and a fixed star, in a night of 2060, when
+    # the star has moved some 7 arcminutes from its catalogue place.
+    barnard = ("17:57:48.97", "4:41:36.1", -802.8, 10362.4, 2016.0, 548.3, -110.5)
+    tcl_targets = "{{Barnard 17:57:48.97 4:41:36.1 -802.8 10362.4 2016.0 548.3 -110.5} {Vega 18:36:56 38:47:01}}"
+    options = "-date 2060-06-14 -epoch J2000 -altitude 20"
+    expected = tcl_records(f"tolvar::observable {tcl_targets} {options}")
+    result = tolvar.observable(
+        ["17:57:48.97", "18:36:56"], ["4:41:36.1", "38:47:01"], names=["Barnard", "Vega"],
+        date="2060-06-14", altitude=20, pm=([-802.8, 0], [10362.4, 0]), pm_epoch=2016.0,
+        parallax=[548.3, 0], rv=[-110.5, 0])
+    for i, e in enumerate(expected):
+        assert same_double(float(result["hours"][i]), e["hours"])
+        assert seconds(result["best"][i]) == e["best"]
+        assert same_double(float(result["best_airmass"][i]), e["best_airmass"])
+    events = tcl_dict(
+        "tolvar::events 17:57:48.97 4:41:36.1 -date 2060-06-14 -epoch J2000 -altitude 20 "
+        "-pm {-802.8 10362.4 2016.0 548.3 -110.5}")
+    got = tolvar.events("17:57:48.97", "4:41:36.1", date="2060-06-14", altitude=20,
+                        pm=(-802.8, 10362.4), pm_epoch=2016.0, parallax=548.3, rv=-110.5)
+    for key in ("rise", "transit", "set"):
+        assert seconds(got[key][0]) == events[key], key
+    assert same_double(float(got["max_altitude"][0]), events["max_altitude"])
+    still = tolvar.events("17:57:48.97", "4:41:36.1", date="2060-06-14", altitude=20)
+    assert got["transit"][0] != still["transit"][0]
+    with pytest.raises(ValueError, match="needs the equinox"):
+        tolvar.observable([1], [0], date="2026-12-24", equinox="date", pm=(1, 1))
 
 
 def test_season_is_the_commands():
@@ -224,6 +254,18 @@ def test_chart_is_the_commands_svg():
 
 
 # --- Values in the Python manner ------------------------------------------------------
+
+
+def test_degrees_are_the_commands_d_suffix():
+    # Text is read by the command's own reader, so "83.8220833d" is the command's place to
+    # the bit; a float is taken as it is, within 1e-6 degree of the reader's value.
+    expected = tcl_dict("tolvar::events 83.8220833d -5.3911111 -date 2026-12-24 -airmass 2")
+    text = tolvar.events("83.8220833d", "-5.3911111", date="2026-12-24", airmass=2, equinox="date")
+    for key in ("rise", "transit", "set"):
+        assert seconds(text[key][0]) == expected[key]
+    assert same_double(float(text["max_altitude"][0]), expected["max_altitude"])
+    number = tolvar.events(83.8220833, -5.3911111, date="2026-12-24", airmass=2, equinox="date")
+    assert abs(float(number["max_altitude"][0]) - float(expected["max_altitude"])) < 1e-6
 
 
 def test_degrees_quantities_and_skycoords_give_one_place():
@@ -282,6 +324,10 @@ def test_instants_of_every_kind_are_one_second():
          'bad at "1000000000000": expected integer seconds since 1970 UTC, in the years 1900 to 2099'),
         (lambda: tolvar.events("5:3x", 0, date="2026-12-24"),
          'bad ra "5:3x": expected a sexagesimal number such as 12:30:45'),
+        (lambda: tolvar.events("25:00", 0, date="2026-12-24"),
+         'bad ra "25:00": right ascension is in hours, 0 to 24; write 25:00d for degrees'),
+        (lambda: tolvar.events("400d", 0, date="2026-12-24"),
+         'bad ra "400d": right ascension in degrees is 0 to 360'),
         (lambda: tolvar.events(5, 91, date="2026-12-24"),
          'bad dec "91.0": must be between -90 and 90 degrees'),
         (lambda: tolvar.events(5, 0, date="2026-12-24", airmass=2, altitude=30),
@@ -373,7 +419,7 @@ def test_the_gil_is_released_in_a_search():
 
     def search():
         seen["before"] = counter[0]
-        tolvar._core.observable(None, window, ra_hours, dec, 2000.0, constraints, 1)
+        tolvar._core.observable(None, window, ra_hours, dec, 2000.0, constraints, 1, None)
         seen["after"] = counter[0]
         done.set()
 

@@ -137,20 +137,47 @@ def _strings(value):
     return False
 
 
+def _ra_text(text):
+    """A right ascension as text, read as the Tcl commands read it: hours from 0 up to 24
+    ("5:35:17.3"), or degrees from 0 up to 360 with a d suffix ("83.82d"); in hours."""
+    if text.endswith("d"):
+        status, degrees = _core.read_sexagesimal(text[:-1])
+        if status == 1:
+            raise _bad("ra", text, "expected hours such as 13:22:30 or degrees such as 200.5d")
+        if status == 2:
+            raise _bad("ra", text, "not a finite number")
+        if not (0 <= degrees < 360):
+            raise _bad("ra", text, "right ascension in degrees is 0 to 360")
+        return degrees / 15
+    hours = _sexagesimal("ra", text)
+    if not (0 <= hours < 24):
+        if 24 <= hours < 360:
+            raise _bad("ra", text, f"right ascension is in hours, 0 to 24; write {text.strip()}d for degrees")
+        raise _bad(
+            "ra",
+            text,
+            "right ascension is in hours, 0 to 24, or in degrees, 0 to 360, with a d suffix such as 200.5d",
+        )
+    return hours
+
+
 def _angle_array(value, what, hours):
     """Right ascensions in hours (hours=True) or declinations in degrees, float64, from
-    degrees, sexagesimal text (hours for a right ascension) or a Quantity."""
+    degrees, sexagesimal text (hours for a right ascension, or degrees with a d suffix)
+    or a Quantity."""
     if _is_quantity(value):
         u = _astropy_units()
-        unit = u.hourangle if hours else u.deg
-        return _np.atleast_1d(_np.asarray(value.to_value(unit), dtype=_np.float64))
+        if hours and value.unit == u.hourangle:
+            return _np.atleast_1d(_np.asarray(value.to_value(u.hourangle), dtype=_np.float64))
+        degrees = _np.atleast_1d(_np.asarray(value.to_value(u.deg), dtype=_np.float64))
+        return degrees / 15 if hours else degrees
     if _strings(value):
         texts = _np.atleast_1d(_np.asarray(value, dtype=object))
         out = _np.empty(texts.shape, dtype=_np.float64)
         for i, t in enumerate(texts.flat):
             if isinstance(t, str):
                 try:
-                    out.flat[i] = _sexagesimal(what, t)
+                    out.flat[i] = _ra_text(t) if hours else _sexagesimal(what, t)
                 except ValueError as e:
                     raise _row_error(i, texts.size, e) from None
             else:
@@ -192,6 +219,12 @@ def _targets(ra, dec):
     if bad.any():
         i = int(_np.argmax(bad))
         raise _row_error(i, count, _bad("ra", ra_hours[i], "not a finite number"))
+    bad = (ra_hours < 0) | (ra_hours >= 24)
+    if bad.any():
+        i = int(_np.argmax(bad))
+        raise _row_error(
+            i, count, _bad("ra", ra_hours[i] * 15, "right ascension in degrees is 0 to 360")
+        )
     bad = ~_np.isfinite(dec_degrees)
     if bad.any():
         i = int(_np.argmax(bad))
@@ -706,7 +739,8 @@ def _datetimes(seconds):
 class Night(dict):
     """A night's almanac: the keys of ``tolvar::night``'s dict, instants as numpy
     ``datetime64[s]`` (``NaT`` for an event not in the window), moon_illumination (0 to
-    1), dark_hours (hours), the states (``sun_always_above`` and the like: True) and,
+    1), dark_hours (hours), moon_up_at_start (the Moon above its rising level at the
+    window's opening noon), the states (``sun_always_above`` and the like: True) and,
     at a site, its name, zone and utc_offset (hours). Keys are attributes too."""
 
     def __getattr__(self, name):
@@ -836,7 +870,8 @@ def night(date=None, at=None, site=None):
     out = Night()
     out._site = fields
     for key, value in d.items():
-        if key in ("date", "site", "zone", "moon_illumination", "dark_hours", "utc_offset"):
+        if key in ("date", "site", "zone", "moon_illumination", "dark_hours", "utc_offset",
+                   "moon_up_at_start"):
             out[key] = value
         elif key.endswith("_always_above") or key.endswith("_always_below"):
             out[key] = True
@@ -882,13 +917,45 @@ def _limit(altitude, airmass, default_airmass=None):
     return 0.0
 
 
-def _motion(pm, pm_epoch):
-    if pm is not None or pm_epoch is not None:
-        raise NotImplementedError("proper motion (pm=, pm_epoch=) is not yet served by this build")
+def _motion(pm, pm_epoch, parallax, rv, count, epoch):
+    """The targets' space motion for the compiled routines: (pmra, pmdec, epoch,
+    parallax, rv), each an array of count values or None; None for no motion."""
+    if pm is None:
+        if pm_epoch is not None or parallax is not None or rv is not None:
+            raise ValueError("pm_epoch, parallax and rv go with a proper motion: give pm")
+        return None
+    if _math.isnan(epoch):
+        raise ValueError(
+            "the targets have a proper motion, which needs the equinox of their place: "
+            "give equinox (J2000 for a catalogue's)"
+        )
+    try:
+        pmra, pmdec = pm
+    except (TypeError, ValueError):
+        raise TypeError("pm: expected (pmra, pmdec), milliarcseconds a year") from None
+
+    def values(value, unit_name):
+        if value is None:
+            return None
+        if _is_quantity(value):
+            u = _astropy_units()
+            unit = {"mas/yr": u.mas / u.yr, "mas": u.mas, "km/s": u.km / u.s, "yr": u.yr}[unit_name]
+            value = value.to_value(unit)
+        if type(value).__name__ == "Time" and hasattr(value, "jyear"):
+            value = value.jyear
+        if isinstance(value, str):
+            value = value[1:] if value.startswith("J") else value
+            value = float(value)
+        array = _np.asarray(value, dtype=_np.float64)
+        return _np.ascontiguousarray(_np.broadcast_to(array, (count,)), dtype=_np.float64)
+
+    return (values(pmra, "mas/yr"), values(pmdec, "mas/yr"), values(pm_epoch, "yr"),
+            values(parallax, "mas"), values(rv, "km/s"))
 
 
 def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, site=None,
-           horizon=None, equinox="J2000"):
+           horizon=None, equinox="J2000", pm=None, pm_epoch=None, parallax=None, rv=None,
+           threads=0):
     """Each target's rise, transit and set above a limit in a night, as
     ``tolvar::events``.
 
@@ -911,7 +978,7 @@ def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, sit
     -------
     Result
         Records of rise, transit, set, max_altitude, limit, hours, circumpolar,
-        never_up; at a site with a horizon mask, every stretch above limit and mask as
+        never_up, up_at_start (up at the window's opening noon); at a site with a horizon mask, every stretch above limit and mask as
         .windows with .offsets.
 
     Example
@@ -922,10 +989,11 @@ def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, sit
     """
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
+    motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     limit = _limit(altitude, airmass)
     fields = _call_site(site, horizon)
     window = _window(fields, at, date)
-    d = _core.events(fields, window, ra_h, dec_d, epoch, limit)
+    d = _core.events(fields, window, ra_h, dec_d, epoch, limit, int(threads), motion)
     n = ra_h.size
     records = _np.empty(
         n,
@@ -938,16 +1006,24 @@ def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, sit
             ("hours", "f8"),
             ("circumpolar", "?"),
             ("never_up", "?"),
+            ("up_at_start", "?"),
         ],
     )
     for key in ("rise", "transit", "set"):
         records[key] = _datetimes(d[key])
-    for key in ("max_altitude", "limit", "hours", "circumpolar", "never_up"):
+    for key in ("max_altitude", "limit", "hours", "circumpolar", "never_up", "up_at_start"):
         records[key] = d[key]
     if "offsets" in d:
         windows = _windows(d["window_start"], d["window_end"])
         return Result(records, windows, _np.asarray(d["offsets"], dtype=_np.int64))
     return Result(records)
+
+
+def _part(motion, first, last):
+    """The motion of targets first to last, or None."""
+    if motion is None:
+        return None
+    return tuple(None if a is None else _np.ascontiguousarray(a[first:last]) for a in motion)
 
 
 def _windows(starts, ends):
@@ -1002,7 +1078,7 @@ def _order(sort, names, hours, best):
 def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airmass=None,
                altitude=None, moonsep=None, sky=None, dark="astronomical", step=5,
                site=None, horizon=None, equinox="J2000", pm=None, pm_epoch=None,
-               sort=None, threads=0):
+               parallax=None, rv=None, sort=None, threads=0):
     """Observable windows of many targets for one night, as ``tolvar::observable``.
 
     Units: ra and dec in degrees (or sexagesimal text: ra in hours; or Quantity /
@@ -1024,7 +1100,12 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     date, at : the night (see tolvar.night); with neither, tonight.
     airmass, altitude, moonsep, sky, dark, step : the constraints.
     site, horizon, equinox : as for events().
-    pm, pm_epoch : proper motion (mas/yr) and its epoch: reserved.
+    pm : (pmra, pmdec), optional
+        Proper motion, milliarcseconds a year (pmra times cos dec), per target or one
+        for all; the targets are moved from pm_epoch (the epoch of their positions,
+        a Julian year or Time; by default the equinox's) to the night with their space
+        motion (parallax in milliarcseconds, rv in km/s), then precessed, as the Tcl
+        commands' {name ra dec pmra pmdec ?epoch? ?parallax? ?rv?} targets.
     sort : None (as given), "hours", "name" or "best".
     threads : the threads of the search; 0 (default) one per processor. Every count
         gives the same arrays.
@@ -1045,9 +1126,9 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     >>> r["name"][r["hours"].argmax()]
     'M31'
     """
-    _motion(pm, pm_epoch)
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
+    motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
     fields = _call_site(site, horizon)
     if night is not None:
@@ -1074,7 +1155,7 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     for first in range(0, count, CHUNK):
         last = min(count, first + CHUNK)
         d = _core.observable(fields, window, ra_h[first:last], dec_d[first:last], epoch,
-                             constraints, int(threads))
+                             constraints, int(threads), _part(motion, first, last))
         hours[first:last] = d["hours"]
         best[first:last] = d["best"]
         best_airmass[first:last] = d["best_airmass"]
@@ -1114,7 +1195,7 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
 
 def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, moonsep=None,
            sky=None, dark="astronomical", step=5, site=None, horizon=None, equinox="J2000",
-           pm=None, pm_epoch=None, sort=None, threads=0):
+           pm=None, pm_epoch=None, parallax=None, rv=None, sort=None, threads=0):
     """Each target's observable hours month by month over a year, as
     ``tolvar::season``.
 
@@ -1140,9 +1221,9 @@ def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, 
     >>> int(r["best_month"][0])
     7
     """
-    _motion(pm, pm_epoch)
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
+    motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
     fields = _call_site(site, horizon)
     if year is None:
@@ -1157,7 +1238,7 @@ def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, 
     for first in range(0, count, CHUNK):
         last = min(count, first + CHUNK)
         h, b = _core.season(fields, ra_h[first:last], dec_d[first:last], epoch, int(year),
-                            constraints, int(threads))
+                            constraints, int(threads), _part(motion, first, last))
         hours[first:last] = h
         best_month[first:last] = b
     target_names = _names(names, count)
@@ -1189,7 +1270,8 @@ def _lookahead(what, value):
     return number
 
 
-def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, equinox="J2000"):
+def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, equinox="J2000",
+          pm=None, pm_epoch=None, parallax=None, rv=None):
     """The prediction table of one target as rows, as ``tolvar::table``: a row every
     step hours from start to end hours after at.
 
@@ -1224,11 +1306,12 @@ def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, e
             f'start "{_text(start)}" and end "{_text(end)}"'
         )
     epoch = _equinox(equinox)
+    motion = _motion(pm, pm_epoch, parallax, rv, 1, epoch)
     fields = _call_site(site, horizon)
     secs = _instant(at, "at")
     if secs is None:
         secs = _now()
-    d = _core.table(fields, secs, first, last, every, float(ra_h[0]), float(dec_d[0]), epoch)
+    d = _core.table(fields, secs, first, last, every, ra_h, dec_d, epoch, motion)
     keys = ["ahead", "time", "at", "ut", "lst", "ha", "airmass", "zd", "alt", "az", "mark", "sky",
             "moon_alt", "moon_fraction", "moon_separation", "moon_illumination", "sun_alt",
             "twilight", "sky_total"]
