@@ -109,6 +109,11 @@ static void observableMatches(const TOLVAR_SITE* site, const NIGHT* night,
     check(memcmp(s1, s8, TARGETS * sizeof *s1) == 0 && memcmp(off1, off8, sizeof off1) == 0 &&
               memcmp(w1, w8, (size_t)total * sizeof *w1) == 0,
           label);
+    /* More threads than targets, and more than BATCH_MAX_THREADS: the same bits. */
+    check(batchObservable(site, night, c, TARGETS, &t, 1000, s8, off8, w8, total, NULL) == total &&
+              memcmp(s1, s8, TARGETS * sizeof *s1) == 0 &&
+              memcmp(w1, w8, (size_t)total * sizeof *w1) == 0,
+          "observable on 1000 threads asked: one thread's bits");
     OBSERVE_NIGHT* context =
         site == NULL ? observeNightNew(night, c) : observeNightNewAtSite(site, night, c);
     int same = context != NULL && off1[0] == 0 && off1[TARGETS] == total;
