@@ -478,3 +478,28 @@ def test_tonight_is_the_night_under_way_or_after_its_sunrise_the_next(monkeypatc
         monkeypatch.setattr(tolvar, "_now", lambda: instant)
         assert tolvar.night()["date"] == date
         assert tolvar.night(at=instant)["date"] == "2026-12-24"
+
+
+def test_every_docstring_example_runs():
+    import doctest
+
+    result = doctest.testmod(tolvar, extraglobs={"tolvar": tolvar},
+                             optionflags=doctest.ELLIPSIS | doctest.NORMALIZE_WHITESPACE)
+    assert result.failed == 0 and result.attempted >= 20
+
+
+def test_events_in_chunks_are_one_call():
+    ra, dec = catalogue(2500)
+    whole = tolvar.events(ra, dec, date="2026-12-24", site="paranal", horizon=MASK, altitude=10)
+    saved = tolvar.CHUNK
+    tolvar.CHUNK = 1000
+    try:
+        chunked = tolvar.events(ra, dec, date="2026-12-24", site="paranal", horizon=MASK,
+                                altitude=10)
+    finally:
+        tolvar.CHUNK = saved
+    for name in whole.names:
+        assert np.array_equal(whole[name], chunked[name],
+                              equal_nan=whole[name].dtype.kind in "fM"), name
+    assert np.array_equal(whole.windows, chunked.windows)
+    assert np.array_equal(whole.offsets, chunked.offsets)

@@ -973,6 +973,10 @@ def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, sit
     site, horizon : the observatory and a horizon mask ((az, alt) pairs, degrees).
     equinox : "J2000" (default), a Julian epoch such as "J2016.5" or 2016.5, or "date"
         for coordinates of date (the Tcl command's default).
+    pm, pm_epoch, parallax, rv : the targets' space motion, as for observable().
+    threads : the threads of the call; 0 (default) one per processor.
+
+    Memory: the targets are taken CHUNK (65,536) at a time.
 
     Returns
     -------
@@ -993,8 +997,19 @@ def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, sit
     limit = _limit(altitude, airmass)
     fields = _call_site(site, horizon)
     window = _window(fields, at, date)
-    d = _core.events(fields, window, ra_h, dec_d, epoch, limit, int(threads), motion)
     n = ra_h.size
+    parts = [
+        _core.events(fields, window, ra_h[first : first + CHUNK], dec_d[first : first + CHUNK],
+                     epoch, limit, int(threads), _part(motion, first, first + CHUNK))
+        for first in range(0, max(n, 1), CHUNK)
+    ]
+    d = {key: _np.concatenate([p[key] for p in parts]) for key in parts[0] if key != "offsets"}
+    if "offsets" in parts[0]:
+        offsets, total = [_np.zeros(1, dtype=_np.int64)], 0
+        for p in parts:
+            offsets.append(p["offsets"][1:] + total)
+            total += len(p["window_start"])
+        d["offsets"] = _np.concatenate(offsets)
     records = _np.empty(
         n,
         dtype=[
