@@ -33,6 +33,7 @@ const double steepestTangent = 1e8;    // |tan| of the altitude bound, about 89.
 const double newtonTolerance = 0.005;  // seconds: a Newton step's bound of error accepted
 const int cubicIterations = 2;         // Newton steps on the cubic of a step's ends
 const int newtonSteps = 3;             // on f, before the Illinois refinement takes over
+const double directTolerance = 0.01;   // seconds: the direct solution's bound of error
 const double mostContraction = 0.85;   // the direct solution's bound on |h' dA/dalt|
 const int directSteps = 8;             // its Newton steps at most, before the grid takes over
 
@@ -668,7 +669,7 @@ void MaskedHorizon::horizonAt(double m, Level* pLevel, int* pSegment) const
 //           never up for a solution); searchRising, searchSetting  which branches to solve.
 // Returns:  true with *pRise and *pSet (seconds from the upper transit; those of branches
 //           not solved left alone) when the bounds below prove one crossing on each
-//           branch and Newton's method reaches it to 0.005 s; false, nothing written,
+//           branch and Newton's method reaches it to 0.01 s; false, nothing written,
 //           otherwise: the grid then decides.
 bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool searchRising,
                                     bool searchSetting, double* pRise, double* pSet) const
@@ -718,7 +719,7 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
     // r bounds |sin A| below, and on one piece of h its own slope bounds |h'|.
     auto stepError = [&](const Level& l, double r) {
         const double low = cosL * std::max(sinAz, l.sinAz - turningBound * degreesToRadians(r));
-        const double tolerance = newtonTolerance * t.slopeScale * low;
+        const double tolerance = directTolerance * t.slopeScale * low;
         if (!(l.room > turningBound * r + arcMargin))
             return across * r <= tolerance;
         const double curve = fabs(l.hSlope) * curveScale / (low * low * low);

@@ -38,7 +38,7 @@
 // point's half-arcs) g = h(A(alt)) - alt falls with the altitude, |h' dA/dalt| < 1, the
 // branch meets the mask once, and Newton's method on g, with the altitude for variable
 // (the hour angle's cosine is linear in its sine), starts from the limit and stops when
-// a bound of its error reaches 0.005 s (directCrossings says how). A target whose azimuth
+// a bound of its error reaches 0.01 s (directCrossings says how). A target whose azimuth
 // turns back on a branch, or that the bounds leave in doubt, takes the grid.
 // The day's stretches are seconds from the upper transit, so every pass of the night is
 // the same list shifted by a sidereal day.
