@@ -503,3 +503,21 @@ def test_events_in_chunks_are_one_call():
                               equal_nan=whole[name].dtype.kind in "fM"), name
     assert np.array_equal(whole.windows, chunked.windows)
     assert np.array_equal(whole.offsets, chunked.offsets)
+
+
+def test_a_skycoord_brings_its_proper_motion():
+    u = pytest.importorskip("astropy.units")
+    coordinates = pytest.importorskip("astropy.coordinates")
+    time = pytest.importorskip("astropy.time")
+    star = coordinates.SkyCoord(
+        ra=(17 + 57 / 60 + 48.97 / 3600) * 15 * u.deg, dec=(4 + 41 / 60 + 36.1 / 3600) * u.deg,
+        pm_ra_cosdec=-802.8 * u.mas / u.yr, pm_dec=10362.4 * u.mas / u.yr,
+        distance=(1000 / 548.3) * u.pc, radial_velocity=-110.5 * u.km / u.s,
+        obstime=time.Time(2016.0, format="jyear"))
+    by_coord = tolvar.events(star, date="2060-06-14", altitude=20)
+    by_hand = tolvar.events(star.ra.deg, star.dec.deg, date="2060-06-14", altitude=20,
+                            pm=(-802.8, 10362.4), pm_epoch=2016.0, parallax=548.3, rv=-110.5)
+    still = tolvar.events(star.ra.deg, star.dec.deg, date="2060-06-14", altitude=20)
+    assert abs(by_coord["transit"][0] - by_hand["transit"][0]) <= np.timedelta64(1, "s")
+    assert abs(by_coord["max_altitude"][0] - by_hand["max_altitude"][0]) < 1e-9
+    assert abs(by_coord["max_altitude"][0] - still["max_altitude"][0]) > 0.05

@@ -917,6 +917,35 @@ def _limit(altitude, airmass, default_airmass=None):
     return 0.0
 
 
+def _coord_motion(coord, pm, pm_epoch, parallax, rv):
+    """A SkyCoord's own space motion, where it carries one and none is given: its
+    proper motion (ICRS), its obstime as the epoch of its positions, its distance as a
+    parallax and its radial velocity."""
+    if pm is not None or not _is_skycoord(coord):
+        return pm, pm_epoch, parallax, rv
+    icrs = coord.icrs
+    try:
+        pm = (icrs.pm_ra_cosdec, icrs.pm_dec)
+    except (AttributeError, TypeError):
+        return None, pm_epoch, parallax, rv
+    u = _astropy_units()
+    if pm_epoch is None and coord.obstime is not None:
+        pm_epoch = coord.obstime.jyear
+    if parallax is None:
+        try:
+            distance = icrs.distance
+            if distance.unit != u.one:
+                parallax = distance.to(u.mas, equivalencies=u.parallax())
+        except (AttributeError, u.UnitsError):
+            pass
+    if rv is None:
+        try:
+            rv = icrs.radial_velocity
+        except (AttributeError, TypeError):
+            pass
+    return pm, pm_epoch, parallax, rv
+
+
 def _motion(pm, pm_epoch, parallax, rv, count, epoch):
     """The targets' space motion for the compiled routines: (pmra, pmdec, epoch,
     parallax, rv), each an array of count values or None; None for no motion."""
@@ -993,6 +1022,7 @@ def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, sit
     """
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
+    pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
     motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     limit = _limit(altitude, airmass)
     fields = _call_site(site, horizon)
@@ -1117,7 +1147,8 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     site, horizon, equinox : as for events().
     pm : (pmra, pmdec), optional
         Proper motion, milliarcseconds a year (pmra times cos dec), per target or one
-        for all; the targets are moved from pm_epoch (the epoch of their positions,
+        for all (a SkyCoord with proper motions brings its own, with its obstime,
+        distance and radial velocity); the targets are moved from pm_epoch (the epoch of their positions,
         a Julian year or Time; by default the equinox's) to the night with their space
         motion (parallax in milliarcseconds, rv in km/s), then precessed, as the Tcl
         commands' {name ra dec pmra pmdec ?epoch? ?parallax? ?rv?} targets.
@@ -1143,6 +1174,7 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     """
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
+    pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
     motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
     fields = _call_site(site, horizon)
@@ -1238,6 +1270,7 @@ def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, 
     """
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
+    pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
     motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
     fields = _call_site(site, horizon)
@@ -1321,6 +1354,7 @@ def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, e
             f'start "{_text(start)}" and end "{_text(end)}"'
         )
     epoch = _equinox(equinox)
+    pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
     motion = _motion(pm, pm_epoch, parallax, rv, 1, epoch)
     fields = _call_site(site, horizon)
     secs = _instant(at, "at")
