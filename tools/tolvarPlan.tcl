@@ -954,6 +954,8 @@ proc plan::rowTimes {night step} {
     return [list $first $count]
 }
 
+# A target's table: a row at each whole multiple of the step in local time from sunset
+# to sunrise, from tolvar::table with the target's motion.
 proc plan::printTable {target night step epoch siteArgs} {
     lassign [rowTimes $night $step] first count
     if {$count == 0} {
@@ -1321,6 +1323,8 @@ proc plan::printCsv {targets results reasons order} {
     }
 }
 
+# The program: the command line read, the night chosen, every target searched at once,
+# the chart written, then the output in its format.
 proc plan::main {words} {
     variable timezone
     set o [readArguments $words]
