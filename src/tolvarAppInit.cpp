@@ -7,6 +7,7 @@
 #include "chartCommands.h"
 #include "observeCommands.h"
 #include "options.h"
+#include "scheduleCommands.h"
 #include "siteCommands.h"
 #include "tolvarInternal.h"
 
@@ -19,7 +20,7 @@
 //           interpreter offers no usable stubs table (a Tcl older than 8.6).
 // Changes:  the command tolvar of interp (string-based, no client data); the ensemble
 //           ::tolvar::site; the object commands ::tolvar::night, events, table and sun,
-//           observable and season;
+//           observable, season and schedule;
 //           the chart commands ::tolvar::chart and ::tolvar::chart::items and the
 //           procedure ::tolvar::chart::canvas; provides package tolvar 2.1, so that
 //           "package require tolvar" in a shell set up by this procedure alone returns
@@ -33,6 +34,7 @@ extern "C" TOLVAR_API int tolvarAppInit(Tcl_Interp* interp)
     planTcl::registerSiteCommands(interp);
     planTcl::registerNightCommands(interp);
     planTcl::registerObserveCommands(interp);
+    planTcl::registerScheduleCommands(interp);
     chart::registerChartCommands(interp);
     Tcl_PkgProvide(interp, "tolvar", tolvarGetVersion());
     return TCL_OK;

@@ -17,8 +17,8 @@ const char namespaceScript[] =
     " \tnamespace eval ::tolvar:: { \t\tnamespace export help setup test1 \t} ";
 
 // The planning commands of ::tolvar, exported after the namespace's first declaration.
-const char* const planningCommands[] = {"night", "events",     "table",  "sun",
-                                        "chart", "observable", "season", "site"};
+const char* const planningCommands[] = {"night",      "events", "table", "sun",     "chart",
+                                        "observable", "season", "site",  "schedule"};
 
 // doTest1 -- write the two diagnostic lines of tolvar::test1.
 //
@@ -53,7 +53,7 @@ int cmdTest1(ClientData, Tcl_Interp*, int, Tcl_Obj* const[])
 //           creates ::tolvar:: with its exports, and registers ::tolvar::test1 and
 //           tolvar (global) in interp, whatever namespace the load runs in, then
 //           exports the planning commands of ::tolvar (night, events, table, sun,
-//           chart, observable, season, site). The results of these steps are not
+//           chart, observable, season, site, schedule). The results of these steps are not
 //           looked at.
 extern "C" TOLVAR_API int Tolvar_Init(Tcl_Interp* interp)
 {

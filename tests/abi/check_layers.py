@@ -4,15 +4,15 @@
 usage: check_layers.py SOURCE_DIR CORE_SOURCE...
 
 The Tcl-free core is the engine (the CORE_SOURCEs in src/ and the headers they include
-there), the ephemerides (src/ephem), the planning (src/plan), the chart (src/chart) and
-the batched C API (src/batch).
+there), the ephemerides (src/ephem), the planning (src/plan), the scheduling (src/schedule),
+the chart (src/chart) and the batched C API (src/batch).
 Following every quoted include as the compiler finds it, through header after header,
 no file of the core may reach Tcl's or Tk's headers, tolvarInternal.h or tolvar.h (the
 Tcl-bound headers of the module tolvar), or a header of src/tcl; and a file includes
 only headers of its own layer or of the layers below it: the engine nothing above
 itself, the ephemerides the engine, the planning the ephemerides and the engine, the
-chart all three, the batched C API all four. Exits 1 with one line per fault, naming the
-chain of includes.
+scheduling all three, the chart all four, the batched C API all five. Exits 1 with one
+line per fault, naming the chain of includes.
 """
 import os
 import re
@@ -24,9 +24,10 @@ TCL_SYSTEM_HEADER = re.compile(r"^(tcl|tk)[A-Za-z0-9]*\.h$")
 TCL_BOUND_HEADERS = {"tolvarInternal.h", "tolvar.h"}
 
 # The core's folders below src/, lowest layer first ("" is src/ itself, the engine).
-LAYERS = ["", "ephem", "plan", "chart", "batch"]
+LAYERS = ["", "ephem", "plan", "schedule", "chart", "batch"]
 LAYER_NAMES = {"": "the engine", "ephem": "the ephemerides layer", "plan": "the planning layer",
-               "chart": "the chart", "batch": "the batched C API"}
+               "schedule": "the scheduling layer", "chart": "the chart",
+               "batch": "the batched C API"}
 
 
 def read_includes(path):
@@ -72,8 +73,8 @@ def main():
             faults.append(f"{source}: no such core source")
             continue
         if layer_of(path) is None:
-            faults.append(f"{source}: a core source outside src/, src/ephem, src/plan, src/chart, "
-                          "src/batch")
+            faults.append(f"{source}: a core source outside src/, src/ephem, src/plan, "
+                          "src/schedule, src/chart, src/batch")
         starts.append(path)
     for layer in LAYERS[1:]:
         directory = os.path.join(src, layer)

@@ -37,6 +37,7 @@ EXPECTED = """
     observeWindowsAtSite observeSeasonAtSite eventsWindowsAtSite
     batchObservable batchEvents batchTableInstants batchTableTargets batchNightsOfDates
     batchNightsAt batchSeason
+    scheduleOptionsDefault scheduleNightAtSite
 """.split()
 
 DATA_NAMES = {"twoPi", "pi", "piOverTwo", "meanSiderealRate", "coordLongLat"}
