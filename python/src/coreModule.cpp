@@ -37,6 +37,7 @@
 #include "night.h"
 #include "nightChoice.h"
 #include "nightSky.h"
+#include "nightStates.h"
 #include "observe.h"
 #include "observeNight.h"
 #include "placeOfDate.h"
@@ -229,17 +230,7 @@ py::dict night(const py::object& siteValue, const py::tuple& w)
         d[key] = instantOf(value);
     d["moon_illumination"] = n.moonIllumination;
     d["dark_hours"] = n.darkHours;
-    // Whether the Moon stands above its rising level at the window's start, as
-    // tolvar::night's moon_up_at_start reads it from the night's crossings: up all
-    // through the window, or a first crossing that is a setting.
-    bool moonUp;
-    if (states.moonrise == NIGHT_EVENT_ALWAYS_ABOVE)
-        moonUp = true;
-    else if (states.moonrise == NIGHT_EVENT_ALWAYS_BELOW || isnan(n.moonset))
-        moonUp = false;
-    else
-        moonUp = isnan(n.moonrise) || n.moonset < n.moonrise;
-    d["moon_up_at_start"] = moonUp;
+    d["moon_up_at_start"] = nightStates::moonUpAtStart(n, states);
     struct Level {
         const char* name;
         int state;
@@ -419,8 +410,7 @@ py::dict events(const py::object& siteValue, const py::tuple& w, const Doubles& 
                 refused = true;
                 break;
             }
-            upFlags[i] =
-                !stretches.empty() && stretches.front().start <= static_cast<double>(n.start);
+            upFlags[i] = nightStates::upAtStart(n, stretches);
             if (masked)
                 for (const OBSERVE_WINDOW& x : stretches) {
                     starts.push_back(instantOf(x.start));

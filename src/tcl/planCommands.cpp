@@ -21,6 +21,7 @@
 #include "night.h"
 #include "nightCache.h"
 #include "nightSky.h"
+#include "nightStates.h"
 #include "options.h"
 #include "planSite.h"
 #include "siteCommands.h"
@@ -110,20 +111,6 @@ void putLevelStates(Tcl_Obj* dict, const NIGHT_STATES& states)
     }
 }
 
-// moonUpAtStart -- whether the Moon stands above the level of its rising at the window's
-// start, as the night's search of the Moon's crossings found it: up all through the window,
-// or a first crossing of the window that is a setting.
-bool moonUpAtStart(const NIGHT& n, const NIGHT_STATES& states)
-{
-    if (states.moonrise == NIGHT_EVENT_ALWAYS_ABOVE)
-        return true;
-    if (states.moonrise == NIGHT_EVENT_ALWAYS_BELOW)
-        return false;
-    if (isnan(n.moonset))
-        return false;
-    return isnan(n.moonrise) || n.moonset < n.moonrise;
-}
-
 int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const options[] = {"-at", "-date", "-site", nullptr};
@@ -161,7 +148,7 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     put(dict, "moonset", instantObj(n.moonset));
     put(dict, "moon_illumination", Tcl_NewDoubleObj(n.moonIllumination));
     put(dict, "dark_hours", Tcl_NewDoubleObj(n.darkHours));
-    put(dict, "moon_up_at_start", Tcl_NewIntObj(moonUpAtStart(n, almanac.states)));
+    put(dict, "moon_up_at_start", Tcl_NewIntObj(nightStates::moonUpAtStart(n, almanac.states)));
     putLevelStates(dict, almanac.states);
     if (o.site.given()) {
         const TOLVAR_SITE& site = o.site.site();
@@ -291,9 +278,7 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     std::vector<OBSERVE_WINDOW> windows;
     if (!upWindows(interp, site, n, ra, dec, limit, &windows))
         return TCL_ERROR;
-    const bool upAtStart =
-        !windows.empty() && windows.front().start <= static_cast<double>(n.start);
-    put(dict, "up_at_start", Tcl_NewIntObj(upAtStart));
+    put(dict, "up_at_start", Tcl_NewIntObj(nightStates::upAtStart(n, windows)));
     if (site != nullptr && site->maskCount > 0)
         putMaskWindows(dict, windows);
     Tcl_SetObjResult(interp, dict);
