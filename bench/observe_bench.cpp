@@ -2,9 +2,11 @@
 // night and tolvar::season for a year, for 1, 1,000 and 10,000 targets spread over the
 // sky, and the exported C routine without Tcl.
 //
-// A warm call is the same target list for the same night again (the list's coordinates
-// already read, the night's Sun nodes kept by the interpreter); a cold call is a night
-// the interpreter has not seen, with a target list freshly made from text. Each figure
+// A warm call is the same target list for the same night again (the list's reading and
+// the records of its last search kept by the interpreter, which gives them again); the
+// same list for another search is read already but searched anew; a cold call is a night
+// the interpreter has not seen, with a target list freshly made from text; a new list
+// is a list freshly made from text for a night the interpreter keeps. Each figure
 // is the median of several calls, including freeing the result. The clock here is the
 // real one: this measures, it does not test. Given --benchmark_min_time=T with T under
 // 0.1 (the options of the other benchmarks), it only runs each figure briefly.
@@ -36,6 +38,12 @@ const char* const coldDates[] = {"2024-01-05", "2024-02-05", "2024-03-05", "2024
                                  "2024-05-05", "2024-07-05", "2024-08-05", "2024-09-05",
                                  "2024-10-05", "2024-11-05", "2024-12-05"};
 const int coldCalls = sizeof coldDates / sizeof coldDates[0];
+
+// Milliseconds for 1,000 targets: the goals of a warm call and of a new list, and the
+// figures they were set against (before the interpreter kept the readings of its lists
+// and the records of its last search of each; measured on another machine, so that only
+// their ratios carry over).
+const double warmGoal = 0.4, warmBefore = 0.69, newListGoal = 1.2, newListBefore = 2.3;
 
 // A pseudo-random target list, the same every run: positions uniform on the sky, as
 // sexagesimal text the way a catalogue gives them.
@@ -126,6 +134,37 @@ Figure warmCall(Tcl_Interp* interp, Tcl_Obj* list, const std::vector<const char*
     for (int i = 0; i < calls; ++i)
         times.push_back(timeCall(interp, w));
     release(w);
+    return figureOf(times);
+}
+
+// The median of calls of one list for the kept night, each a search the call before did
+// not make (the airmass limit alternating between two values), so that each is searched
+// and its records made anew.
+Figure otherSearchCall(Tcl_Interp* interp, Tcl_Obj* list, int calls)
+{
+    std::vector<Tcl_Obj*> w[2] = {words({text("tolvar::observable"), list, text("-date"),
+                                         text(warmDate), text("-airmass"), text("2")}),
+                                  words({text("tolvar::observable"), list, text("-date"),
+                                         text(warmDate), text("-airmass"), text("2.000001")})};
+    timeCall(interp, w[0]);
+    std::vector<double> times;
+    for (int i = 0; i < calls; ++i)
+        times.push_back(timeCall(interp, w[(i + 1) % 2]));
+    release(w[0]);
+    release(w[1]);
+    return figureOf(times);
+}
+
+// The median of calls for the kept night, each with a list freshly made from text.
+Figure newListCall(Tcl_Interp* interp, const std::string& targets, int calls)
+{
+    std::vector<double> times;
+    for (int i = 0; i < calls; ++i) {
+        std::vector<Tcl_Obj*> w =
+            words({text("tolvar::observable"), text(targets), text("-date"), text(warmDate)});
+        times.push_back(timeCall(interp, w));
+        release(w);
+    }
     return figureOf(times);
 }
 
@@ -221,12 +260,22 @@ int main(int argc, char* argv[])
     printf(
         "tolvar::observable, one night, airmass 2 in astronomical darkness "
         "(the defaults):\n");
-    Figure warm[3];
+    Figure warm[3], newList[3];
     for (int k = 0; k < 3; ++k) {
         printRow("cold (new night, list from text)", counts[k], coldCall(interp, texts[k]));
         warm[k] = warmCall(interp, lists[k], {}, calls(counts[k] > 1000 ? 21 : 101));
         printRow("warm (same night, same list)", counts[k], warm[k]);
+        printRow("same list, another search", counts[k],
+                 otherSearchCall(interp, lists[k], calls(counts[k] > 1000 ? 21 : 101)));
+        newList[k] = newListCall(interp, texts[k], calls(counts[k] > 1000 ? 21 : 101));
+        printRow("new list (same night, from text)", counts[k], newList[k]);
     }
+    // The goals for 1,000 targets beside the figures they were set against.
+    printf(
+        "  1,000 targets, ms: warm %.3f (goal %.2f, before %.2f), new list %.3f (goal %.2f, "
+        "before %.2f)\n",
+        warm[1].median * 1e3, warmGoal, warmBefore, newList[1].median * 1e3, newListGoal,
+        newListBefore);
     printf("  each target beyond the first 1,000 (warm, medians): %.3f us\n",
            (warm[2].median - warm[1].median) / (counts[2] - counts[1]) * 1e6);
     printf("  the C routine alone (observeNightWindows, summary included): %.3f us/target\n",

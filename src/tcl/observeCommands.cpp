@@ -321,6 +321,105 @@ bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
 
 // --- tolvar::observable -------------------------------------------------------------
 
+// The most targets of a list whose records a call keeps for the next (some 500 bytes a
+// target while the list lives).
+const size_t maxMemoTargets = 20000;
+
+// bitsEqual -- whether two values are the same bits (a NAN equal to itself).
+template <typename T>
+bool bitsEqual(const T& a, const T& b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+// sameSite -- whether two sites (null: the fixed site) have the same values.
+bool sameSite(const TOLVAR_SITE* a, const TOLVAR_SITE* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    if (strcmp(a->name, b->name) != 0 || strcmp(a->zone, b->zone) != 0 ||
+        !bitsEqual(a->longitude, b->longitude) || !bitsEqual(a->latitude, b->latitude) ||
+        !bitsEqual(a->elevation, b->elevation) || !bitsEqual(a->utcOffset, b->utcOffset) ||
+        !bitsEqual(a->extinction, b->extinction) || !bitsEqual(a->darkSky, b->darkSky) ||
+        a->maskCount != b->maskCount)
+        return false;
+    for (int k = 0; k < a->maskCount; ++k)
+        if (!bitsEqual(a->mask[k].azimuth, b->mask[k].azimuth) ||
+            !bitsEqual(a->mask[k].altitude, b->mask[k].altitude))
+            return false;
+    return true;
+}
+
+// What a search of a list depends on besides the list: the night, the site, the
+// constraints and the epoch.
+struct SearchKey {
+    long long windowStart;
+    bool haveSite;
+    TOLVAR_SITE site;
+    OBSERVE_CONSTRAINTS constraints;
+    double epoch;
+
+    SearchKey(const NightWindow& window, const TOLVAR_SITE* s, const OBSERVE_CONSTRAINTS& c,
+              double e)
+        : windowStart(window.start), haveSite(s != nullptr), site(), constraints(c), epoch(e)
+    {
+        if (s != nullptr)
+            site = *s;
+    }
+    bool operator==(const SearchKey& k) const
+    {
+        return windowStart == k.windowStart &&
+               sameSite(haveSite ? &site : nullptr, k.haveSite ? &k.site : nullptr) &&
+               bitsEqual(constraints.altitude, k.constraints.altitude) &&
+               bitsEqual(constraints.sunBelow, k.constraints.sunBelow) &&
+               bitsEqual(constraints.moonSeparation, k.constraints.moonSeparation) &&
+               bitsEqual(constraints.sky, k.constraints.sky) &&
+               bitsEqual(constraints.step, k.constraints.step) && bitsEqual(epoch, k.epoch);
+    }
+};
+
+// The records of tolvar::observable's last search of a list, in the list's order, with
+// the keys they sort by: the same search again (another -sort, or none) gives them
+// again, as a new list of the same values, rather than searching and building anew.
+class ObservableMemo : public TargetListMemo {
+public:
+    explicit ObservableMemo(const SearchKey& key) : key(key) {}
+    ~ObservableMemo() override
+    {
+        for (Tcl_Obj* record : records)
+            Tcl_DecrRefCount(record);
+    }
+    SearchKey key;
+    CheckedBuffer<Tcl_Obj*> records;  // each a reference held
+    CheckedBuffer<double> hours, best;
+};
+
+// keepRecords -- the records of a search (records[k] that of target order[k]) kept
+// with the list's reading, in the list's order, with their sort keys hours(i) and
+// best(i); nothing kept for a list of more than maxMemoTargets or where memory is short.
+template <typename Hours, typename Best>
+void keepRecords(TargetList* pTargets, const SearchKey& key, const CheckedBuffer<size_t>& order,
+                 const CheckedBuffer<Tcl_Obj*>& records, Hours hours, Best best)
+{
+    const size_t count = pTargets->size();
+    if (count > maxMemoTargets)
+        return;
+    auto* memo = new ObservableMemo(key);
+    if (!memo->records.assign(count, nullptr) || !memo->hours.assign(count, 0) ||
+        !memo->best.assign(count, 0)) {
+        delete memo;
+        return;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = order[k];
+        memo->records[i] = records[k];
+        Tcl_IncrRefCount(records[k]);
+        memo->hours[i] = hours(i);
+        memo->best[i] = best(i);
+    }
+    pTargets->setMemo(memo);
+}
+
 int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     static const char* const names[] = {"-airmass", "-altitude", "-at",      "-dark", "-date",
@@ -346,6 +445,21 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     const OBSERVE_CONSTRAINTS& constraints = s.constraints;
     if (!checkCost(interp, targets.size(), 1, constraints))
         return TCL_ERROR;
+    const SearchKey key(window, s.site.explicitSite(), constraints, s.epoch);
+    if (const auto* memo = static_cast<const ObservableMemo*>(targets.memo());
+        memo != nullptr && memo->key == key) {
+        CheckedBuffer<size_t> order;
+        CheckedBuffer<Tcl_Obj*> records;
+        if (!resultOrder(
+                s.order, targets, [&](size_t i) { return memo->hours[i]; },
+                [&](size_t i) { return memo->best[i]; }, &order) ||
+            !records.reserve(order.size()))
+            return outOfMemoryFor(interp, targets.size());
+        for (size_t i : order)
+            records.push(memo->records[i]);  // within the room reserved
+        Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
+        return TCL_OK;
+    }
 
     struct Result {
         size_t first, count;  // of the windows, in allWindows
@@ -416,27 +530,39 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     };
     const Shared shared(
         {"name", "windows", "hours", "best", "best_airmass", "moon_separation", "sky"});
+    std::vector<Tcl_Obj*> pairs;
     for (size_t i : order) {
         const Result& r = results[i];
         Tcl_Obj* windowList = shared.empty();
+        // The instant of best is often a window's edge: the same value, one object.
+        const double best = floor(r.summary.best + 0.5);
+        Tcl_Obj* bestObj = nullptr;
         if (r.count > 0) {
-            windowList = Tcl_NewListObj(0, nullptr);
+            pairs.clear();
             for (size_t k = r.first; k < r.first + r.count; ++k) {
                 Tcl_Obj* pair[2] = {shared.instant(allWindows[k].start),
                                     shared.instant(allWindows[k].end)};
-                Tcl_ListObjAppendElement(nullptr, windowList, Tcl_NewListObj(2, pair));
+                for (int e = 0; e < 2; ++e)
+                    if (bestObj == nullptr && isfinite(best) &&
+                        floor((e == 0 ? allWindows[k].start : allWindows[k].end) + 0.5) == best)
+                        bestObj = pair[e];
+                pairs.push_back(Tcl_NewListObj(2, pair));
             }
+            windowList = Tcl_NewListObj(static_cast<int>(pairs.size()), pairs.data());
         }
         Tcl_Obj* values[keyCount];
         values[keyName] = targets[i].name;
         values[keyWindows] = windowList;
         values[keyHours] = Tcl_NewDoubleObj(r.summary.hours);
-        values[keyBest] = shared.instant(r.summary.best);
+        values[keyBest] = bestObj != nullptr ? bestObj : shared.instant(r.summary.best);
         values[keyBestAirmass] = shared.number(r.summary.bestAirmass);
         values[keyMoonSeparation] = shared.number(r.summary.moonSeparation);
         values[keySky] = shared.number(r.summary.sky);
         records.push(shared.record(values));  // within the room reserved
     }
+    keepRecords(
+        &targets, key, order, records, [&](size_t i) { return results[i].summary.hours; },
+        [&](size_t i) { return results[i].summary.best; });
     Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
     return TCL_OK;
 }

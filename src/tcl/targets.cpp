@@ -5,12 +5,14 @@
 // degrees, kept in its object (as options.cpp keeps a sexagesimal number).
 
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
 #include "angleUnits.h"
+#include "checkedBuffer.h"
 #include "options.h"
 #include "precess.h"
 #include "spaceMotion.h"
@@ -141,18 +143,23 @@ bool readPositionEpoch(Tcl_Interp* interp, Tcl_Obj* value, double* pEpoch)
     return true;
 }
 
+// The error of a list of count targets, more than maxCount. Returns false.
+bool tooManyTargets(Tcl_Interp* interp, size_t count, size_t maxCount)
+{
+    return failWith(interp,
+                    Tcl_ObjPrintf("too many targets: %ld, at most %ld", static_cast<long>(count),
+                                  static_cast<long>(maxCount)),
+                    "LIMIT", "TARGETS");
+}
+
 // The elements of a target list, at most maxCount of them.
 bool targetElements(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, int* pCount,
                     Tcl_Obj*** pItems)
 {
     if (Tcl_ListObjGetElements(interp, list, pCount, pItems) != TCL_OK)
         return false;
-    if (static_cast<size_t>(*pCount) > maxCount) {
-        return failWith(interp,
-                        Tcl_ObjPrintf("too many targets: %ld, at most %ld",
-                                      static_cast<long>(*pCount), static_cast<long>(maxCount)),
-                        "LIMIT", "TARGETS");
-    }
+    if (static_cast<size_t>(*pCount) > maxCount)
+        return tooManyTargets(interp, static_cast<size_t>(*pCount), maxCount);
     return true;
 }
 
@@ -183,6 +190,72 @@ bool readTarget(Tcl_Interp* interp, Tcl_Obj* item, int index, TargetItem* pTarge
 }
 
 }  // namespace
+
+bool readPlainSexagesimal(const char* text, size_t length, double* pValue)
+{
+    // As readSexagesimal reads such text: a sign for the whole, then each field in
+    // single precision, the digits as one integer over a power of ten (one rounding,
+    // exact operands: at most 7 digits, below 2^24, and 10^10 at most), summed in double.
+    static const float powersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char* p = text;
+    const char* const end = text + length;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        ++p;
+    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    float fields[3] = {0.0f, 0.0f, 0.0f};
+    for (int field = 0; field < 3; ++field) {
+        const char* const whole = p;
+        while (p < end && isDigit(*p))
+            ++p;
+        const char* const wholeEnd = p;
+        const char* fraction = p;
+        if (p < end && *p == '.') {
+            fraction = ++p;
+            while (p < end && isDigit(*p))
+                ++p;
+        }
+        const char* const fractionEnd = p;
+        const long fractionDigits = fractionEnd - fraction;
+        if ((whole == wholeEnd && fractionDigits == 0) || fractionDigits > 10)
+            return false;
+        // The significant digits: those after the leading zeros of the whole digits, and
+        // of the fraction too where the whole digits are all zeros.
+        const char* first = whole;
+        while (first < wholeEnd && *first == '0')
+            ++first;
+        long significant = (wholeEnd - first) + fractionDigits;
+        if (first == wholeEnd)
+            for (const char* q = fraction; q < fractionEnd && *q == '0'; ++q)
+                --significant;
+        if (significant > 7)
+            return false;
+        uint32_t digits = 0;
+        for (const char* q = first; q < wholeEnd; ++q)
+            digits = digits * 10 + static_cast<uint32_t>(*q - '0');
+        for (const char* q = fraction; q < fractionEnd; ++q)
+            digits = digits * 10 + static_cast<uint32_t>(*q - '0');
+        const float value = static_cast<float>(digits);
+        fields[field] =
+            fractionDigits > 0 ? value / powersOfTen[fractionDigits] : value * powersOfTen[0];
+        if (p == end)
+            break;
+        if (*p != ':' || field == 2)
+            return false;
+        ++p;
+    }
+    if (p != end)
+        return false;
+    const double hours = fields[0];
+    const double minutes = fields[1];
+    const double seconds = fields[2];
+    double angle = hours + (minutes + seconds / 60) / 60;
+    if (negative)
+        angle = -angle;
+    *pValue = angle;
+    return true;
+}
 
 bool getRightAscension(Tcl_Interp* interp, Tcl_Obj* value, double* pHours)
 {
@@ -302,19 +375,216 @@ bool getTargets(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, std::vector<
     return true;
 }
 
-TargetList::~TargetList()
+// --- a list's reading, kept ---------------------------------------------------------
+
+struct TargetListData {
+    size_t references = 1;
+    CheckedBuffer<TargetItem> items;  // each name a reference held
+    long firstMotion = -1;
+    bool kept = false;  // in an interpreter's cache
+    TargetListMemo* memo = nullptr;
+    ~TargetListData()
+    {
+        delete memo;
+        for (const TargetItem& t : items)
+            Tcl_DecrRefCount(t.name);
+    }
+};
+
+namespace {
+
+void release(TargetListData* data)
 {
-    for (const TargetItem& t : items)
-        Tcl_DecrRefCount(t.name);
+    if (data != nullptr && --data->references == 0)
+        delete data;
 }
 
-bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets)
+// The readings an interpreter keeps: its last few lists, the most recent first, each
+// list object held so that it stays as it is (a shared object's value does not change)
+// and its address names no other list.
+struct KeptList {
+    Tcl_Obj* list;
+    TargetListData* data;
+};
+const int keptLists = 4;
+struct ListCache {
+    KeptList lists[keptLists] = {};
+    ~ListCache()
+    {
+        for (KeptList& k : lists)
+            if (k.list != nullptr) {
+                Tcl_DecrRefCount(k.list);
+                release(k.data);
+            }
+    }
+};
+
+const char* const listCacheKey = "tolvar::targetLists";
+
+ListCache* listCache(Tcl_Interp* interp)
+{
+    auto* cache = static_cast<ListCache*>(Tcl_GetAssocData(interp, listCacheKey, nullptr));
+    if (cache == nullptr) {
+        cache = new ListCache();
+        Tcl_SetAssocData(
+            interp, listCacheKey,
+            [](ClientData data, Tcl_Interp*) { delete static_cast<ListCache*>(data); }, cache);
+    }
+    return cache;
+}
+
+// keep -- data, the reading of list, as the cache's most recent, the oldest let go.
+void keep(ListCache* cache, Tcl_Obj* list, TargetListData* data)
+{
+    KeptList& oldest = cache->lists[keptLists - 1];
+    if (oldest.list != nullptr) {
+        Tcl_DecrRefCount(oldest.list);
+        oldest.data->kept = false;
+        release(oldest.data);
+    }
+    for (int k = keptLists - 1; k > 0; --k)
+        cache->lists[k] = cache->lists[k - 1];
+    Tcl_IncrRefCount(list);
+    ++data->references;
+    data->kept = true;
+    cache->lists[0] = {list, data};
+}
+
+// A reading already kept for the object list, made the most recent; null for none.
+TargetListData* keptReading(ListCache* cache, Tcl_Obj* list)
+{
+    for (int k = 0; k < keptLists; ++k) {
+        if (cache->lists[k].list != list)
+            continue;
+        const KeptList found = cache->lists[k];
+        for (int j = k; j > 0; --j)
+            cache->lists[j] = cache->lists[j - 1];
+        cache->lists[0] = found;
+        return found.data;
+    }
+    return nullptr;
+}
+
+// The bytes of a list's text as readPlainText sees them: Tcl's white space between
+// list elements, the bytes that make Tcl's reading differ from a plain split (braces,
+// quotes, backslashes), and all others.
+enum ByteClass : unsigned char { plainByte, spaceByte, specialByte };
+
+constexpr ByteClass classOf(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ? spaceByte
+           : c == '{' || c == '}' || c == '"' || c == '\\'                           ? specialByte
+                                                                                     : plainByte;
+}
+
+struct ByteClasses {
+    ByteClass of[256];
+    constexpr ByteClasses() : of()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = classOf(static_cast<unsigned char>(c));
+    }
+};
+constexpr ByteClasses byteClasses;
+
+ByteClass byteClass(char c)
+{
+    return byteClasses.of[static_cast<unsigned char>(c)];
+}
+
+// readPlainField -- a right ascension or declination of plain text (len bytes at text),
+// as getRightAscension or getAngle reads the same text; false where they would refuse
+// it (or it is too long to copy here).
+bool readPlainField(const char* text, size_t len, bool rightAscension, double* pValue)
+{
+    const bool degrees = rightAscension && len > 0 && text[len - 1] == 'd';
+    const size_t numberLength = degrees ? len - 1 : len;
+    double value;
+    if (!readPlainSexagesimal(text, numberLength, &value)) {
+        char field[64];
+        if (numberLength == 0 || numberLength >= sizeof field)
+            return false;
+        memcpy(field, text, numberLength);
+        field[numberLength] = '\0';
+        if (tolvarInternal::readArgument(field, &value) != tolvarInternal::ArgumentCheck::ok)
+            return false;
+    }
+    if (!rightAscension)
+        return value >= -maxDeclination && value <= maxDeclination && (*pValue = value, true);
+    if (degrees)
+        return value >= 0 && value < degreesPerTurn && (*pValue = value / degreesPerHour, true);
+    return value >= 0 && value < hoursPerTurn && (*pValue = value, true);
+}
+
+// readPlainText -- a target list that is text of braced {name ra dec} elements of
+// plain words (no braces, quotes or backslashes inside, every value good), read from
+// its text into targets, each name a new object held. False (targets left empty) for
+// any other text, which Tcl's list reading then takes with its errors.
+bool readPlainText(Tcl_Obj* list, size_t maxCount, CheckedBuffer<TargetItem>* pTargets)
+{
+    int length;
+    const char* p = Tcl_GetStringFromObj(list, &length);
+    const char* const end = p + length;
+    CheckedBuffer<TargetItem>& targets = *pTargets;
+    auto fail = [&targets] {
+        for (const TargetItem& t : targets)
+            Tcl_DecrRefCount(t.name);
+        targets.assign(0, TargetItem());
+        return false;
+    };
+    for (;;) {
+        while (p < end && byteClass(*p) == spaceByte)
+            ++p;
+        if (p == end)
+            return true;
+        if (*p != '{' || targets.size() == maxCount)
+            return fail();
+        ++p;
+        // The element's words, each a run of plain bytes between white space, up to its
+        // closing brace, which must end the text or stand before white space.
+        const char* word[3];
+        size_t wordLength[3];
+        int words = 0;
+        for (;;) {
+            while (p < end && byteClass(*p) == spaceByte)
+                ++p;
+            if (p == end || byteClass(*p) == specialByte)
+                break;
+            if (words == 3)
+                return fail();
+            const char* start = p;
+            while (p < end && byteClass(*p) == plainByte)
+                ++p;
+            word[words] = start;
+            wordLength[words] = static_cast<size_t>(p - start);
+            ++words;
+        }
+        if (p == end || *p != '}' || (p + 1 < end && byteClass(p[1]) != spaceByte))
+            return fail();
+        ++p;
+        TargetItem item;
+        if (words != 3 || !readPlainField(word[1], wordLength[1], true, &item.raHours) ||
+            !readPlainField(word[2], wordLength[2], false, &item.decDegrees))
+            return fail();
+        item.motion = TargetMotion();
+        item.name = Tcl_NewStringObj(word[0], static_cast<int>(wordLength[0]));
+        Tcl_IncrRefCount(item.name);
+        if (!targets.push(item)) {
+            Tcl_DecrRefCount(item.name);
+            return fail();
+        }
+    }
+}
+
+// readElements -- the targets of a list through Tcl's reading of its elements, each
+// name the element's own object, held.
+bool readElements(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetListData* data)
 {
     int count;
     Tcl_Obj** items;
     if (!targetElements(interp, list, maxCount, &count, &items))
         return false;
-    CheckedBuffer<TargetItem>& targets = pTargets->items;
+    CheckedBuffer<TargetItem>& targets = data->items;
     if (!targets.reserve(static_cast<size_t>(count))) {
         char what[64];
         snprintf(what, sizeof what, "%ld targets", static_cast<long>(count));
@@ -328,9 +598,69 @@ bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetLis
         // later option read from the same object could replace.
         Tcl_IncrRefCount(item.name);
         targets.push(item);  // within the room reserved
-        if (item.motion.given && pTargets->firstMotion < 0)
-            pTargets->firstMotion = i;
+        if (item.motion.given && data->firstMotion < 0)
+            data->firstMotion = i;
     }
+    return true;
+}
+
+}  // namespace
+
+TargetList::~TargetList()
+{
+    release(data);
+}
+
+size_t TargetList::size() const
+{
+    return data == nullptr ? 0 : data->items.size();
+}
+
+const TargetItem& TargetList::operator[](size_t i) const
+{
+    return data->items[i];
+}
+
+long TargetList::firstWithMotion() const
+{
+    return data == nullptr ? -1 : data->firstMotion;
+}
+
+TargetListMemo* TargetList::memo() const
+{
+    return data == nullptr ? nullptr : data->memo;
+}
+
+void TargetList::setMemo(TargetListMemo* memo)
+{
+    if (data == nullptr || !data->kept) {
+        delete memo;
+        return;
+    }
+    delete data->memo;
+    data->memo = memo;
+}
+
+bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets)
+{
+    ListCache* cache = listCache(interp);
+    if (TargetListData* kept = keptReading(cache, list)) {
+        if (kept->items.size() > maxCount)
+            return tooManyTargets(interp, kept->items.size(), maxCount);
+        ++kept->references;
+        pTargets->data = kept;
+        return true;
+    }
+    auto* data = new TargetListData();
+    // A list already made of elements is read through them, and keeps its type.
+    const bool plain =
+        list->typePtr != Tcl_GetObjType("list") && readPlainText(list, maxCount, &data->items);
+    if (!plain && !readElements(interp, list, maxCount, data)) {
+        release(data);
+        return false;
+    }
+    keep(cache, list, data);
+    pTargets->data = data;
     return true;
 }
 

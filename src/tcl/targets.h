@@ -26,6 +26,12 @@ namespace planTcl {
 // -errorcode {TOLVAR VALUE ra}; hours from 24 up to 360 get the hint to write them with
 // the d suffix.
 bool getRightAscension(Tcl_Interp* interp, Tcl_Obj* value, double* pHours);
+// readPlainSexagesimal -- the value the tolvar command's reader (readArgument) gives
+// for the length bytes at text, where they are of the plain form ?sign?field?:field?
+// ?:field?, each field digits with at most one point (at most 7 significant digits, 10
+// after the point), to the bit; false, with nothing written, for any other text, which
+// that reader must then read.
+bool readPlainSexagesimal(const char* text, size_t length, double* pValue);
 // A right ascension (getRightAscension) and a declination (degrees, -90 to 90).
 bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours, double* pDecDegrees);
 
@@ -69,26 +75,49 @@ struct TargetItem {
     double decDegrees;
     TargetMotion motion;
 };
-// The targets of a list, in memory that may be refused; releases the names it holds.
+// What a command keeps with a target list it has read, for its next call on the same
+// list (tolvar::observable keeps its records): freed with the list's reading.
+class TargetListMemo {
+public:
+    virtual ~TargetListMemo() = default;
+};
+
+// A target list's reading: its targets, in memory that may be refused, holding their
+// names; shared by the interpreter's cache and the calls that use it.
+struct TargetListData;
+
+// The targets of a list as a command reads them (getTargetList): a handle on the
+// reading, which an interpreter keeps for the last few lists it was given, so that a
+// list passed again is not read again.
 class TargetList {
 public:
     TargetList() = default;
     ~TargetList();
     TargetList(const TargetList&) = delete;
     TargetList& operator=(const TargetList&) = delete;
-    size_t size() const { return items.size(); }
-    bool empty() const { return items.empty(); }
-    const TargetItem& operator[](size_t i) const { return items[i]; }
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    const TargetItem& operator[](size_t i) const;
     // The index of the first target with motion fields, or -1 for none.
-    long firstWithMotion() const { return firstMotion; }
+    long firstWithMotion() const;
+    // What a command kept with this reading, or null; setMemo hands one over (the
+    // reading frees it, and any it held before), and does nothing but free it where
+    // the reading is not kept for later calls.
+    TargetListMemo* memo() const;
+    void setMemo(TargetListMemo* memo);
 
 private:
     friend bool getTargetList(Tcl_Interp*, Tcl_Obj*, size_t, TargetList*);
-    CheckedBuffer<TargetItem> items;
-    long firstMotion = -1;
+    TargetListData* data = nullptr;
 };
 // As getTargets, into an empty list; "not enough memory for N targets" when the list's
-// memory is refused.
+// memory is refused. The interpreter keeps the readings of its last four lists, each
+// with a reference to its list object (which makes the object shared, and so keeps its
+// value as it is): the same object passed again is taken from there, whatever its type.
+// A list that is not already a Tcl list is read from its text where its elements are
+// all of the plain {name ra dec} form, without making Tcl objects of them or changing
+// the object's type (the same values as Tcl's reading of the list); any other is read
+// through Tcl's list, with its errors.
 bool getTargetList(Tcl_Interp* interp, Tcl_Obj* list, size_t maxCount, TargetList* pTargets);
 
 // The error of a target list with motion fields under -epoch date (motionNeedsEquinox
