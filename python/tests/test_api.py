@@ -183,7 +183,6 @@ def test_observable_is_the_commands(kwargs, options):
 def test_proper_motion_is_the_commands():
     # Barnard's star (Gaia DR3: epoch 2016.0) and a fixed star, in a night of 2060, when
     # the star has moved some 7 arcminutes from its catalogue place.
-    barnard = ("17:57:48.97", "4:41:36.1", -802.8, 10362.4, 2016.0, 548.3, -110.5)
     tcl_targets = "{{Barnard 17:57:48.97 4:41:36.1 -802.8 10362.4 2016.0 548.3 -110.5} {Vega 18:36:56 38:47:01}}"
     options = "-date 2060-06-14 -epoch J2000 -altitude 20"
     expected = tcl_records(f"tolvar::observable {tcl_targets} {options}")

@@ -41,7 +41,7 @@ True
 import calendar as _calendar
 import datetime as _datetime
 import math as _math
-import numbers as _numbers
+import re as _re
 from fractions import Fraction as _Fraction
 
 import numpy as _np
@@ -117,7 +117,8 @@ def _astropy_units():
 
 
 def _is_quantity(value):
-    return type(value).__name__ == "Quantity" or hasattr(value, "unit") and hasattr(value, "to_value")
+    """Whether a value is an astropy Quantity (or one of its kinds: Angle, Longitude)."""
+    return hasattr(value, "unit") and hasattr(value, "to_value")
 
 
 def _is_skycoord(value):
@@ -380,9 +381,7 @@ def _equinox(value):
         if value == "date":
             return _math.nan
         body = value[1:] if value.startswith("J") else None
-        import re
-
-        if body is None or not re.fullmatch(r"[0-9]+(\.[0-9]+)?", body):
+        if body is None or not _re.fullmatch(r"[0-9]+(\.[0-9]+)?", body):
             raise _bad("equinox", value, expected)
         epoch = float(body)
     elif isinstance(value, (int, float, _np.integer, _np.floating)) and not isinstance(value, bool):
@@ -513,7 +512,7 @@ class Site:
             raise _bad("longitude", longitude, "expected degrees such as -111.596, 111:35:45.7W or 17.88E")
         if isinstance(longitude, str) and ":" in longitude:
             t = longitude.strip(" ")
-            if not (t[:1] in "+-" and t[:1] or t[-1:] in "EeWw" and t[-1:]):
+            if not (t[:1] in ("+", "-") or t[-1:] in ("E", "e", "W", "w")):
                 raise _bad("longitude", longitude, "give its hemisphere (E or W) or a sign (east positive)")
         lat = _site_angle(latitude, "N", "S")
         if lat is None:
