@@ -5,7 +5,8 @@
 // sets behind and rises from again, masks across north and above a target's
 // culmination and a typical 12-point horizon; rise and set as the first and last edge
 // of the pass; the capacity rule; a mask below the limit changing nothing; the
-// observable windows and the season with a mask; and bad masks refused.
+// observable windows and the season with a mask; gentle masks at latitudes from 60 N to
+// 45 S; and bad masks refused.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -268,6 +269,36 @@ TEST(HorizonMask, WindowsFollowTheEnginesAltitudeAndTheMask)
         }
     }
     errors.report("windows against the scan");
+}
+
+// Gentle masks, which most targets meet once as they rise and once as they set (the
+// crossings then solved directly, without the grid), at latitudes from 60 N to 45 S,
+// against the scan: targets spread over the sky, limits below and among the points.
+TEST(HorizonMask, GentleMasksAtAnyLatitudeFollowTheScan)
+{
+    const std::vector<Point> rolling = {{10, 3},  {70, 7},  {130, 2}, {160, 6},
+                                        {220, 9}, {250, 4}, {310, 1}};
+    const std::vector<Point>* masks[] = {&typical, &rolling};
+    unsigned long long state = 2024;
+    auto uniform = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    EdgeErrors errors;
+    for (const double latitude : {60.0, 0.0, -45.0}) {
+        for (const std::vector<Point>* mask : masks) {
+            TOLVAR_SITE site = siteWith(false, *mask);
+            site.latitude = latitude;
+            ASSERT_EQ(siteValidate(&site, nullptr), 0);
+            const NIGHT n = nightAt(site, 2024, 8, 15);
+            for (int k = 0; k < 30; ++k) {
+                const double ra = 2 * M_PI * uniform(), dec = asin(2 * uniform() - 1);
+                const double limits[] = {0, 2, 5};
+                compare(site, n, ra, dec, limits[k % 3], &errors, "gentle");
+            }
+        }
+    }
+    errors.report("gentle masks against the scan");
 }
 
 // A mask of one point is a level horizon: the same as raising the limit to it.
