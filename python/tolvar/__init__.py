@@ -592,7 +592,13 @@ class Site:
         return Site._of(fields, self.aliases, self.source)
 
     def as_dict(self):
-        """The site as the dict of ``tolvar::site get`` (degrees, metres, hours)."""
+        """The site as the dict of ``tolvar::site get`` (degrees, metres, hours).
+
+        Example
+        -------
+        >>> tolvar.site("default").as_dict()["utc_offset"]
+        -7.0
+        """
         d = {
             "name": self.name,
             "aliases": list(self.aliases),
@@ -756,7 +762,13 @@ class Night(dict):
         return (_night_of, (dict(self), self._site))
 
     def to_pandas(self):
-        """The almanac as a pandas Series."""
+        """The almanac as a pandas Series (instants datetime64[s], UTC).
+
+        Example
+        -------
+        >>> tolvar.night(date="2026-12-24").to_pandas()["date"]
+        '2026-12-24'
+        """
         import pandas
 
         return pandas.Series(dict(self))
@@ -794,11 +806,25 @@ class Result:
 
     @property
     def names(self):
-        """The fields of the records."""
+        """The fields of the records.
+
+        Example
+        -------
+        >>> tolvar.season(["18:36:56"], ["38:47:01"], year=2025).names
+        ('name', 'hours', 'best_month')
+        """
         return self.records.dtype.names
 
     def windows_of(self, index):
-        """Target index's windows: a structured array of start and end, datetime64[s]."""
+        """Target index's windows: a structured array of start and end, datetime64[s]
+        (UTC).
+
+        Example
+        -------
+        >>> r = tolvar.observable(["5:35:17"], ["-5:23:28"], date="2026-12-24")
+        >>> r.windows_of(0)["start"]
+        array(['2026-12-25T03:30:11'], dtype='datetime64[s]')
+        """
         if self.windows is None:
             raise ValueError("this result has no windows")
         return self.windows[self.offsets[index] : self.offsets[index + 1]]
@@ -818,13 +844,27 @@ class Result:
 
     def to_pandas(self):
         """The records as a pandas DataFrame (a column of monthly values becomes one
-        column a month; windows a column of structured arrays)."""
+        column a month, hours_1 to hours_12; windows a column of structured arrays).
+        Units as the records'.
+
+        Example
+        -------
+        >>> tolvar.season(["18:36:56"], ["38:47:01"], year=2025).to_pandas().shape
+        (1, 14)
+        """
         import pandas
 
         return pandas.DataFrame(self._columns())
 
     def to_table(self):
-        """The records as an astropy Table (windows left out: see .windows)."""
+        """The records as an astropy Table (windows left out: see .windows). Units as
+        the records'.
+
+        Example
+        -------
+        >>> len(tolvar.events(["5:35:17"], ["-5:23:28"], date="2026-12-24").to_table())
+        1
+        """
         from astropy.table import Table
 
         return Table(self.records)
