@@ -39,7 +39,7 @@ const int maxBlocks = 100000;
 // The relaxation's work, in operations of its dynamic programme: about a second at most.
 const double relaxationBudget = 2e8;
 // Most iterations of the subgradient steps.
-const int maxIterations = 120;
+const int maxIterations = 400;
 // The most blocks whose slews between every pair the relaxation takes; beyond, it leaves
 // the slews out (a weaker bound, at a cost linear in the blocks).
 const int maxPairedBlocks = 2000;
@@ -567,10 +567,18 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
     const int iterations = std::max(
         1,
         std::min(maxIterations, static_cast<int>(relaxationBudget / std::max(1.0, relax.cost()))));
+    // The multipliers start at what a block's weight has above the schedule's own worth
+    // per hour of its time: the rent of time at the schedule given.
     std::vector<double> lambda(n, 0);
+    double hours = 0;
+    for (const Observation& o : incumbent)
+        hours += sch.block(o.block).duration / 3600;
+    const double perHour = hours > 0 ? found / hours : 0;
+    for (size_t b = 0; b < n; ++b)
+        lambda[b] = std::max(0.0, sch.blocks[b].weight - perHour * sch.blocks[b].duration / 3600);
     std::vector<int> path;
     std::vector<double> g(n);
-    double bound = INFINITY, theta = 1;
+    double bound = INFINITY, theta = 2;
     int stale = 0;
     for (int it = 0; it < iterations; ++it) {
         ++*pIterations;
@@ -578,7 +586,7 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
         if (z < bound) {
             bound = z;
             stale = 0;
-        } else if (++stale >= 4) {
+        } else if (++stale >= 8) {
             theta /= 2;
             stale = 0;
         }
@@ -589,7 +597,7 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
             found = v;
             incumbent = repaired;
         }
-        if (bound - found <= 1e-9 * bound || theta < 1e-4)
+        if (bound - found <= 1e-9 * bound || theta < 1e-3)
             break;
         std::fill(g.begin(), g.end(), -1.0);
         for (int b : path)
@@ -785,6 +793,11 @@ extern "C" TOLVAR_API int scheduleNightAtSite(const TOLVAR_SITE* pSite, const NI
         sch.blocks.push_back(std::move(b));
     }
 
+    // In the order of the names, so that every pass, and the relaxation's choice among
+    // equal paths, is the same whatever the caller's order.
+    std::sort(sch.blocks.begin(), sch.blocks.end(), [&](const Block& a, const Block& b) {
+        return nameBefore(blocks, a.index, b.index);
+    });
     Schedule schedule = sch.dispatch();
     sch.improve(&schedule);
     if (sch.reorder(&schedule, 0))

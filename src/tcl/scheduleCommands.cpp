@@ -281,8 +281,18 @@ bool readBlock(Tcl_Interp* interp, size_t index, Tcl_Obj* dict, const OBSERVE_CO
     SCHEDULE_BLOCK& out = b.block;
     b.name = Tcl_GetString(values[keyName]);
     if (!getRaDec(interp, values[keyRa], values[keyDec], &b.raHours, &b.decDegrees)) {
-        const char* code = Tcl_GetVar2(interp, "::errorCode", nullptr, TCL_GLOBAL_ONLY);
-        return rephrase(interp, index, code != nullptr && strstr(code, "dec") ? "dec" : "ra");
+        // Which of the two it was: the last word of the reader's -errorcode.
+        Tcl_Obj* options = Tcl_GetReturnOptions(interp, TCL_ERROR);
+        Tcl_IncrRefCount(options);
+        Tcl_Obj* code = nullptr;
+        Tcl_Obj* last = nullptr;
+        int words = 0;
+        Tcl_DictObjGet(nullptr, options, Tcl_NewStringObj("-errorcode", -1), &code);
+        if (code != nullptr && Tcl_ListObjLength(nullptr, code, &words) == TCL_OK && words > 0)
+            Tcl_ListObjIndex(nullptr, code, words - 1, &last);
+        const bool dec = last != nullptr && strcmp(Tcl_GetString(last), "dec") == 0;
+        Tcl_DecrRefCount(options);
+        return rephrase(interp, index, dec ? "dec" : "ra");
     }
     double minutes;
     if (Tcl_GetDoubleFromObj(nullptr, values[keyDuration], &minutes) != TCL_OK ||
