@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -338,6 +339,15 @@ NIGHT nightOfWindow(const nightChoice::NightWindow& window)
 
 // --- tolvar::events --------------------------------------------------------------------
 
+// The runs a call's targets are split into for a thread count: 0 is one a processor;
+// never more runs than targets, nor than batch.h's most threads.
+size_t runCount(size_t count, int threads)
+{
+    size_t n = threads > 0 ? static_cast<size_t>(threads) : std::thread::hardware_concurrency();
+    n = std::min<size_t>(std::max<size_t>(n, 1), BATCH_MAX_THREADS);
+    return std::max<size_t>(1, std::min(n, count));
+}
+
 // A target of date at mjd as tolvar::events takes it: moved by its motion from the epoch
 // of its position, then precessed from its equinox (batch.h's events and table).
 bool placeAt(const Targets& t, size_t i, MJD mjd, RADIANS* pRa, RADIANS* pDec)
@@ -397,26 +407,50 @@ py::dict events(const py::object& siteValue, const py::tuple& w, const Doubles& 
         siteInit(&fixed);
         const TOLVAR_SITE* where = s.given ? &s.site : &fixed;
         const MJD middle = NightSky::middleMjd(window.start);
-        std::vector<OBSERVE_WINDOW> stretches;
-        o[0] = 0;
-        for (size_t i = 0; result >= 0 && i < count; ++i) {
-            RADIANS ra, dec;
-            int up = -1;
-            if (placeAt(targets, i, middle, &ra, &dec))
-                up = eventsWindowsAtSite(where, &n, ra, dec, limit, nullptr, 0);
-            stretches.assign(up > 0 ? static_cast<size_t>(up) : 0, OBSERVE_WINDOW{});
-            if (up < 0 ||
-                eventsWindowsAtSite(where, &n, ra, dec, limit, stretches.data(), up) != up) {
-                refused = true;
-                break;
-            }
-            upFlags[i] = nightStates::upAtStart(n, stretches);
-            if (masked)
-                for (const OBSERVE_WINDOW& x : stretches) {
-                    starts.push_back(instantOf(x.start));
-                    ends.push_back(instantOf(x.end));
+        // Each run of targets on a thread of its own, its stretches kept apart, then
+        // joined in the targets' order: the same arrays for any thread count.
+        const size_t runs = result < 0 ? 0 : runCount(count, threads);
+        std::vector<std::vector<int64_t>> runStarts(runs), runEnds(runs);
+        std::vector<size_t> counts(count, 0);
+        std::vector<char> runRefused(runs, 0);
+        auto run = [&](size_t r) {
+            const size_t first = count * r / runs, last = count * (r + 1) / runs;
+            std::vector<OBSERVE_WINDOW> stretches;
+            for (size_t i = first; i < last; ++i) {
+                RADIANS ra, dec;
+                int up = -1;
+                if (placeAt(targets, i, middle, &ra, &dec))
+                    up = eventsWindowsAtSite(where, &n, ra, dec, limit, nullptr, 0);
+                stretches.assign(up > 0 ? static_cast<size_t>(up) : 0, OBSERVE_WINDOW{});
+                if (up < 0 ||
+                    eventsWindowsAtSite(where, &n, ra, dec, limit, stretches.data(), up) != up) {
+                    runRefused[r] = 1;
+                    return;
                 }
-            o[i + 1] = static_cast<int64_t>(starts.size());
+                upFlags[i] = nightStates::upAtStart(n, stretches);
+                if (!masked)
+                    continue;
+                counts[i] = stretches.size();
+                for (const OBSERVE_WINDOW& x : stretches) {
+                    runStarts[r].push_back(instantOf(x.start));
+                    runEnds[r].push_back(instantOf(x.end));
+                }
+            }
+        };
+        std::vector<std::thread> pool;
+        for (size_t r = 1; r < runs; ++r)
+            pool.emplace_back(run, r);
+        if (runs > 0)
+            run(0);
+        for (std::thread& t : pool)
+            t.join();
+        refused = std::find(runRefused.begin(), runRefused.end(), 1) != runRefused.end();
+        o[0] = 0;
+        for (size_t i = 0; i < count; ++i)
+            o[i + 1] = o[i] + static_cast<int64_t>(counts[i]);
+        for (size_t r = 0; r < runs; ++r) {
+            starts.insert(starts.end(), runStarts[r].begin(), runStarts[r].end());
+            ends.insert(ends.end(), runEnds[r].begin(), runEnds[r].end());
         }
     }
     if (result < 0)

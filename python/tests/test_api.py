@@ -382,6 +382,11 @@ def test_any_thread_count_gives_the_same_arrays():
         assert np.array_equal(one[name], eight[name], equal_nan=one[name].dtype.kind in "fM")
     assert np.array_equal(one.windows, eight.windows)
     assert np.array_equal(one.offsets, eight.offsets)
+    e1 = tolvar.events(ra, dec, date="2026-12-24", site="paranal", horizon=MASK, threads=1)
+    e8 = tolvar.events(ra, dec, date="2026-12-24", site="paranal", horizon=MASK, threads=8)
+    for name in e1.names:
+        assert np.array_equal(e1[name], e8[name], equal_nan=e1[name].dtype.kind in "fM")
+    assert np.array_equal(e1.windows, e8.windows) and np.array_equal(e1.offsets, e8.offsets)
     s1 = tolvar.season(ra[:300], dec[:300], year=2026, threads=1)
     s8 = tolvar.season(ra[:300], dec[:300], year=2026, threads=8)
     assert np.array_equal(s1["hours"], s8["hours"])
