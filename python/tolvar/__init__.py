@@ -38,6 +38,8 @@ numpy.datetime64('2026-12-25T00:27:58')
 True
 """
 
+from __future__ import annotations
+
 import calendar as _calendar
 import datetime as _datetime
 import math as _math
@@ -47,6 +49,17 @@ from fractions import Fraction as _Fraction
 import numpy as _np
 
 from . import _core
+
+from typing import TYPE_CHECKING
+
+if TYPE_CHECKING:  # the names of the annotations, for type checkers only
+    from typing import Any, Optional, Sequence, Union
+
+
+    Angles = Any  # degrees, sexagesimal text, a Quantity or a SkyCoord (ra), array-like
+    Instant = Any  # datetime64, an aware datetime, astropy Time, or Unix seconds
+    DateLike = Any  # "YYYY-MM-DD", datetime.date or datetime64
+    SiteLike = Union["Site", str, dict, None]
 
 __version__ = _core.VERSION
 
@@ -580,7 +593,7 @@ class Site:
     dark_sky = property(lambda self: self._fields[7])
     horizon = property(lambda self: self._fields[8])
 
-    def with_horizon(self, horizon):
+    def with_horizon(self, horizon: Sequence) -> Site:
         """The same site with another horizon mask: (azimuth, altitude) pairs, degrees.
 
         Example
@@ -591,7 +604,7 @@ class Site:
         fields = self._fields[:8] + (_horizon(horizon, "horizon"),)
         return Site._of(fields, self.aliases, self.source)
 
-    def as_dict(self):
+    def as_dict(self) -> dict:
         """The site as the dict of ``tolvar::site get`` (degrees, metres, hours).
 
         Example
@@ -669,7 +682,7 @@ def _horizon(value, what):
     return tuple(mask)
 
 
-def sites():
+def sites() -> list:
     """The names of the library's observatories, the fixed site "default" first.
 
     Example
@@ -680,7 +693,7 @@ def sites():
     return [_core.site_get(i)[0][0] for i in range(_core.site_count())]
 
 
-def site(name):
+def site(name: Union[str, Site]) -> Site:
     """The library's observatory of a name or alias, letters in any case.
 
     Units of the Site: degrees east and north, metres, hours east of UTC.
@@ -815,7 +828,7 @@ class Result:
         """
         return self.records.dtype.names
 
-    def windows_of(self, index):
+    def windows_of(self, index: int) -> _np.ndarray:
         """Target index's windows: a structured array of start and end, datetime64[s]
         (UTC).
 
@@ -876,7 +889,7 @@ class Result:
 # --- The night and the Sun --------------------------------------------------------------
 
 
-def night(date=None, at=None, site=None):
+def night(date: DateLike = None, at: Instant = None, site: SiteLike = None) -> Night:
     """The almanac of a night: the Sun's and the Moon's events, the twilights and how
     dark it gets, as ``tolvar::night``.
 
@@ -919,7 +932,7 @@ def night(date=None, at=None, site=None):
     return out
 
 
-def sun(at=None, site=None):
+def sun(at: Instant = None, site: SiteLike = None) -> dict:
     """The Sun's place and altitude at an instant, as ``tolvar::sun``.
 
     Units: ra in degrees (ra_hours: hours, the Tcl command's figure), dec, alt
@@ -1021,9 +1034,11 @@ def _motion(pm, pm_epoch, parallax, rv, count, epoch):
             values(parallax, "mas"), values(rv, "km/s"))
 
 
-def events(ra, dec=None, *, date=None, at=None, altitude=None, airmass=None, site=None,
-           horizon=None, equinox="J2000", pm=None, pm_epoch=None, parallax=None, rv=None,
-           threads=0):
+def events(ra: Angles, dec: Angles = None, *, date: DateLike = None, at: Instant = None,
+           altitude: Any = None, airmass: Optional[float] = None, site: SiteLike = None,
+           horizon: Optional[Sequence] = None, equinox: Any = "J2000", pm: Any = None,
+           pm_epoch: Any = None, parallax: Any = None, rv: Any = None,
+           threads: int = 0) -> Result:
     """Each target's rise, transit and set above a limit in a night, as
     ``tolvar::events``.
 
@@ -1159,10 +1174,14 @@ def _order(sort, names, hours, best):
     raise ValueError(f'bad sort "{sort}": must be hours, name, or best')
 
 
-def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airmass=None,
-               altitude=None, moonsep=None, sky=None, dark="astronomical", step=5,
-               site=None, horizon=None, equinox="J2000", pm=None, pm_epoch=None,
-               parallax=None, rv=None, sort=None, threads=0):
+def observable(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None,
+               night: Optional[Night] = None, *, date: DateLike = None, at: Instant = None,
+               airmass: Optional[float] = None, altitude: Any = None, moonsep: Any = None,
+               sky: Optional[float] = None, dark: str = "astronomical", step: float = 5,
+               site: SiteLike = None, horizon: Optional[Sequence] = None,
+               equinox: Any = "J2000", pm: Any = None, pm_epoch: Any = None,
+               parallax: Any = None, rv: Any = None, sort: Optional[str] = None,
+               threads: int = 0) -> Result:
     """Observable windows of many targets for one night, as ``tolvar::observable``.
 
     Units: ra and dec in degrees (or sexagesimal text: ra in hours; or Quantity /
@@ -1279,9 +1298,12 @@ def observable(ra, dec=None, names=None, night=None, *, date=None, at=None, airm
     return Result(records, windows, offsets)
 
 
-def season(ra, dec=None, names=None, *, year=None, airmass=None, altitude=None, moonsep=None,
-           sky=None, dark="astronomical", step=5, site=None, horizon=None, equinox="J2000",
-           pm=None, pm_epoch=None, parallax=None, rv=None, sort=None, threads=0):
+def season(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None, *,
+           year: Optional[int] = None, airmass: Optional[float] = None, altitude: Any = None,
+           moonsep: Any = None, sky: Optional[float] = None, dark: str = "astronomical",
+           step: float = 5, site: SiteLike = None, horizon: Optional[Sequence] = None,
+           equinox: Any = "J2000", pm: Any = None, pm_epoch: Any = None, parallax: Any = None,
+           rv: Any = None, sort: Optional[str] = None, threads: int = 0) -> Result:
     """Each target's observable hours month by month over a year, as
     ``tolvar::season``.
 
@@ -1357,8 +1379,10 @@ def _lookahead(what, value):
     return number
 
 
-def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, equinox="J2000",
-          pm=None, pm_epoch=None, parallax=None, rv=None):
+def table(start: Union[float, str], end: Union[float, str], step: Union[float, str],
+          ra: Angles, dec: Angles = None, *, at: Instant = None, site: SiteLike = None,
+          horizon: Optional[Sequence] = None, equinox: Any = "J2000", pm: Any = None,
+          pm_epoch: Any = None, parallax: Any = None, rv: Any = None) -> Result:
     """The prediction table of one target as rows, as ``tolvar::table``: a row every
     step hours from start to end hours after at.
 
@@ -1412,8 +1436,10 @@ def table(start, end, step, ra, dec=None, *, at=None, site=None, horizon=None, e
     return Result(records)
 
 
-def chart(ra, dec=None, names=None, *, date=None, at=None, yaxis="altitude", width=None,
-          height=None, site=None, horizon=None, equinox="J2000", file=None):
+def chart(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None, *,
+          date: DateLike = None, at: Instant = None, yaxis: str = "altitude",
+          width: Optional[int] = None, height: Optional[int] = None, site: SiteLike = None,
+          horizon: Optional[Sequence] = None, equinox: Any = "J2000", file: Any = None) -> str:
     """The night's chart of one to ten targets as an SVG document, as ``tolvar::chart``:
     each target's altitude (or airmass) over the twilight bands, the Moon, and the sky's
     brightness towards each target.
