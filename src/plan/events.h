@@ -86,7 +86,7 @@ TOLVAR_API STATUS eventsOfTarget(const NIGHT* pNight, RADIANS ra, RADIANS dec, d
  *           the whole window when the Sun stays below -18 degrees (polar night), none of
  *           it when above. Never changes the engine's site. Costs well under a
  *           microsecond, some 0.1 millisecond in a night with neither dusk nor dawn;
- *           a mask above the limit adds about a microsecond for a target it hides at
+ *           a mask above the limit adds about half a microsecond for a target it hides at
  *           its rising and its setting.
  */
 TOLVAR_API STATUS eventsOfTargetAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight, RADIANS ra,
