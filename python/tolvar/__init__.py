@@ -48,13 +48,12 @@ from fractions import Fraction as _Fraction
 
 import numpy as _np
 
-from . import _core
-
 from typing import TYPE_CHECKING
+
+from . import _core
 
 if TYPE_CHECKING:  # the names of the annotations, for type checkers only
     from typing import Any, Optional, Sequence, Union
-
 
     Angles = Any  # degrees, sexagesimal text, a Quantity or a SkyCoord (ra), array-like
     Instant = Any  # datetime64, an aware datetime, astropy Time, or Unix seconds
