@@ -107,6 +107,7 @@ bench: prerequisites
 	$(BENCHBUILD)/bench/horizon_bench $(BENCH_ARGS)
 	$(BENCHBUILD)/bench/batch_bench $(BENCH_ARGS)
 	$(CMAKE) --build $(BENCHBUILD) --target night_cache_bench
+	BENCH_ARGS="$(BENCH_ARGS)" $(CMAKE) --build $(BENCHBUILD) --target python_observable_bench
 	JOBS=$(JOBS) bench/command_cost.sh $(BENCHBUILD) $(BASELINE)
 
 install: build

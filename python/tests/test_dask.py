@@ -58,6 +58,16 @@ def test_observable_on_a_cluster_as_one_call(client):
     assert (result["hours"] == 0).any() and result["windows"].str.count("/").max() >= 2
 
 
+def test_a_night_of_tolvar_night(client):
+    # A Night (a dict with its site) reaches the workers whole.
+    frame = catalogue(500, seed=9)
+    night = tolvar.night(date="2027-01-10", site=BACKYARD)
+    result = td.observable(dd.from_pandas(frame, npartitions=3), night=night, windows=None).compute()
+    whole = tolvar.observable(frame["ra"], frame["dec"], night=night)
+    assert list(result.columns) == ["name", "hours", "best", "best_airmass", "moon_separation", "sky"]
+    assert np.array_equal(result["hours"].to_numpy(), whole["hours"]) and (result["hours"] > 0).any()
+
+
 def test_windows_as_lists_and_an_empty_partition(client):
     frame = catalogue(10, seed=5)
     parts = dd.from_pandas(frame, npartitions=2)

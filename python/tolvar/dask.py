@@ -32,6 +32,8 @@ Example
 (['M31', 'M42'], [0.0, 7.01])
 """
 
+import functools as _functools
+
 import numpy as _np
 
 import tolvar as _tolvar
@@ -168,8 +170,9 @@ def observable(frame, *, ra="ra", dec="dec", name="name", windows="text", **keyw
     if all(keywords.get(k) is None for k in ("night", "date", "at")):
         # Tonight, chosen once here.
         keywords["night"] = _tolvar.night(site=keywords.get("site"))
-    return frame.map_partitions(observable_partition, ra=ra, dec=dec, name=name, windows=windows,
-                                meta=_observable_meta(windows), **keywords)
+    # The keywords ride inside the function: Dask would take a Night (a dict) apart.
+    task = _functools.partial(observable_partition, ra=ra, dec=dec, name=name, windows=windows, **keywords)
+    return frame.map_partitions(task, meta=_observable_meta(windows))
 
 
 def _season_meta():
@@ -235,7 +238,8 @@ def season(frame, *, ra="ra", dec="dec", name="name", **keywords):
     _common(keywords)
     if keywords.get("year") is None:
         keywords["year"] = _this_year(keywords.get("site"))
-    return frame.map_partitions(season_partition, ra=ra, dec=dec, name=name, meta=_season_meta(), **keywords)
+    task = _functools.partial(season_partition, ra=ra, dec=dec, name=name, **keywords)
+    return frame.map_partitions(task, meta=_season_meta())
 
 
 def _this_year(site):
