@@ -43,6 +43,10 @@ const int maxIterations = 400;
 // The most blocks whose slews between every pair the relaxation takes; beyond, it leaves
 // the slews out (a weaker bound, at a cost linear in the blocks).
 const int maxPairedBlocks = 2000;
+// The slots of the schedules the search repairs, seconds at most.
+const double guideResolution = 60;
+// Iterations of the relaxation for one of the slotted problem.
+const int guideEvery = 4;
 
 // A block as the scheduler reads it.
 struct Block {
@@ -378,27 +382,30 @@ bool Scheduler::reorder(Schedule* pSchedule, int reach) const
 // relaxed with multipliers (Lagrange), the rest solved exactly by dynamic programming.
 class Relaxation {
 public:
-    Relaxation(const Scheduler& s, double resolution) : s(s)
+    // exact false: the relaxation above; true: the slotted problem itself, its
+    // observations starting on slot edges, each duration and slew rounded up to whole
+    // slots (its paths, each block taken once, are schedules; its values no bound).
+    Relaxation(const Scheduler& s, double resolution, bool exact) : s(s), exact(exact)
     {
         const size_t n = s.blocks.size();
         r = resolution;
-        for (const Block& b : s.blocks)
-            r = std::min(r, b.duration);  // so that a block takes at least one slot
+        if (!exact)
+            for (const Block& b : s.blocks)
+                r = std::min(r, b.duration);  // so that a block takes at least one slot
         first = floor(s.frame.start / r);
         slots = static_cast<int>(floor(s.frame.end / r) - first) + 1;
-        allowed.assign(n, std::vector<char>(static_cast<size_t>(slots), 0));
-        for (size_t i = 0; i < n; ++i)
+        starters.assign(static_cast<size_t>(slots), {});
+        for (size_t i = 0; i < n; ++i) {
+            int last = -1;  // the last slot taken: start intervals are in time order
             for (const Interval& st : s.blocks[i].starts) {
-                const int a = std::max(0, slotOf(st.start));
+                const int a =
+                    std::max(last + 1, exact ? edgeAtOrAfter(st.start) : slotOf(st.start));
                 const int z = std::min(slots - 1, slotOf(st.end));
                 for (int k = a; k <= z; ++k)
-                    allowed[i][static_cast<size_t>(k)] = 1;
-            }
-        starters.assign(static_cast<size_t>(slots), {});
-        for (size_t i = 0; i < n; ++i)
-            for (int k = 0; k < slots; ++k)
-                if (allowed[i][static_cast<size_t>(k)])
                     starters[static_cast<size_t>(k)].push_back(static_cast<int>(i));
+                last = std::max(last, z);
+            }
+        }
         double pairs = 0;
         for (const std::vector<int>& st : starters)
             pairs += static_cast<double>(st.size());
@@ -408,11 +415,17 @@ public:
         if (paired) {
             length.assign(n * n, 0);
             for (size_t b = 0; b < n; ++b)
-                for (size_t c = 0; c < n; ++c)
-                    length[b * n + c] = slotsOf(s.blocks[b].duration +
-                                                s.slew(static_cast<int>(b), static_cast<int>(c)));
+                for (size_t c = 0; c < n; ++c) {
+                    const double t =
+                        s.blocks[b].duration + s.slew(static_cast<int>(b), static_cast<int>(c));
+                    length[b * n + c] =
+                        exact ? std::max(1, static_cast<int>(ceil(t / r))) : slotsOf(t);
+                }
         }
     }
+
+    // Whether the programme takes the slews (else it leaves them out).
+    bool withSlews() const { return paired; }
 
     // One solution with the multipliers: the bound it proves, and its path's blocks in
     // time order.
@@ -424,16 +437,18 @@ public:
 
 private:
     const Scheduler& s;
+    bool exact;
     double r;
     double first;
     int slots;
-    std::vector<std::vector<char>> allowed;
     std::vector<std::vector<int>> starters;  // the blocks that may start in each slot
     bool paired;
     double work;
     std::vector<int> length;  // slots from b's start to c's, b x n + c
 
     int slotOf(double t) const { return static_cast<int>(floor(t / r) - first); }
+    // The first slot whose start is at or after t.
+    int edgeAtOrAfter(double t) const { return std::max(0, static_cast<int>(ceil(t / r) - first)); }
     // Whole slots in a time, rounded down (a quotient a hair below a whole number, from
     // rounding, counts as that number).
     int slotsOf(double seconds) const
@@ -469,7 +484,10 @@ double Relaxation::solvePaired(const std::vector<double>& lambda, std::vector<in
             int p = -1;
             for (size_t b = 0; b < n; ++b) {
                 const long j = static_cast<long>(k) - length[b * n + static_cast<size_t>(c)];
-                if (j < 0)
+                // A block never follows itself: it is observed once, so two observations
+                // in a row are of two blocks (which keeps the bound, and the path from
+                // taking one block again and again for want of a slew).
+                if (j < 0 || b == static_cast<size_t>(c))
                     continue;
                 const double w = best[static_cast<size_t>(j) * n + b];
                 if (w > v) {
@@ -551,6 +569,30 @@ double Relaxation::solveAlone(const std::vector<double>& lambda, std::vector<int
     return total;
 }
 
+// subgradientStep -- the multipliers moved along the subgradient of a path (each block's
+// uses less one), by theta x gap over its squared length, none below 0. False when the
+// subgradient is nothing (the path takes each block once at most).
+bool subgradientStep(const std::vector<int>& path, double gap, double theta,
+                     std::vector<double>* pLambda)
+{
+    std::vector<double>& lambda = *pLambda;
+    std::vector<double> g(lambda.size(), -1.0);
+    for (int b : path)
+        g[static_cast<size_t>(b)] += 1;
+    double norm = 0;
+    for (size_t b = 0; b < lambda.size(); ++b) {
+        if (lambda[b] <= 0 && g[b] < 0)
+            g[b] = 0;
+        norm += g[b] * g[b];
+    }
+    if (norm == 0)
+        return false;
+    const double step = theta * gap / norm;
+    for (size_t b = 0; b < lambda.size(); ++b)
+        lambda[b] = std::max(0.0, lambda[b] + step * g[b]);
+    return true;
+}
+
 // optimise -- the best of the schedule given and those repaired from the relaxation's
 // paths, with the least bound the relaxation proved.
 Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, double* pBound,
@@ -563,10 +605,15 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
         *pBound = 0;
         return incumbent;
     }
-    Relaxation relax(sch, resolution);
+    Relaxation relax(sch, resolution, false);
+    // The slotted problem at a minute at most, solved with the same multipliers: its
+    // paths are the schedules to repair (a block taken twice is taken once), those of the
+    // relaxation being often too full once their slews are paid in full.
+    Relaxation guide(sch, std::min(resolution, guideResolution), true);
+    const bool guided = guide.withSlews();
+    const double cost = relax.cost() + (guided ? guide.cost() / guideEvery : 0);
     const int iterations = std::max(
-        1,
-        std::min(maxIterations, static_cast<int>(relaxationBudget / std::max(1.0, relax.cost()))));
+        1, std::min(maxIterations, static_cast<int>(relaxationBudget / std::max(1.0, cost))));
     // The multipliers start at what a block's weight has above the schedule's own worth
     // per hour of its time: the rent of time at the schedule given.
     std::vector<double> lambda(n, 0);
@@ -576,10 +623,11 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
     const double perHour = hours > 0 ? found / hours : 0;
     for (size_t b = 0; b < n; ++b)
         lambda[b] = std::max(0.0, sch.blocks[b].weight - perHour * sch.blocks[b].duration / 3600);
-    std::vector<int> path;
-    std::vector<double> g(n);
+    std::vector<int> path, guidePath;
+    std::vector<double> guideLambda = lambda;
     double bound = INFINITY, theta = 2;
-    int stale = 0;
+    double guideZ = 0, guideBest = INFINITY, guideTheta = 2;
+    int stale = 0, guideStale = 0;
     for (int it = 0; it < iterations; ++it) {
         ++*pIterations;
         const double z = relax.solve(lambda, &path);
@@ -590,29 +638,39 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
             theta /= 2;
             stale = 0;
         }
-        Schedule repaired = sch.rebuild(path);
-        sch.improve(&repaired);
-        const double v = sch.value(repaired);
-        if (v > found) {
-            found = v;
-            incumbent = repaired;
+        auto consider = [&](const std::vector<int>& order) {
+            Schedule repaired = sch.rebuild(order);
+            sch.improve(&repaired);
+            const double v = sch.value(repaired);
+            if (v > found) {
+                found = v;
+                incumbent = repaired;
+            }
+        };
+        consider(path);
+        const bool guiding = guided && it % guideEvery == 0;
+        if (guiding) {
+            guideZ = guide.solve(guideLambda, &guidePath);
+            consider(guidePath);
         }
         if (bound - found <= 1e-9 * bound || theta < 1e-3)
             break;
-        std::fill(g.begin(), g.end(), -1.0);
-        for (int b : path)
-            g[static_cast<size_t>(b)] += 1;
-        double norm = 0;
-        for (size_t b = 0; b < n; ++b) {
-            if (lambda[b] <= 0 && g[b] < 0)
-                g[b] = 0;
-            norm += g[b] * g[b];
-        }
-        if (norm == 0)
+        if (!subgradientStep(path, z - found, theta, &lambda))
             break;  // the path uses each block once at most: the bound is the relaxation's
-        const double step = theta * (z - found) / norm;
-        for (size_t b = 0; b < n; ++b)
-            lambda[b] = std::max(0.0, lambda[b] + step * g[b]);
+        if (guiding) {
+            // The slotted problem's own multipliers, stepped towards the schedule found
+            // (a tenth of its value at least, as its optimum may lie below what was
+            // found in continuous time).
+            if (guideZ < guideBest) {
+                guideBest = guideZ;
+                guideStale = 0;
+            } else if (++guideStale >= 8) {
+                guideTheta /= 2;
+                guideStale = 0;
+            }
+            subgradientStep(guidePath, std::max(guideZ - found, 0.1 * found / n), guideTheta,
+                            &guideLambda);
+        }
     }
     if (sch.reorder(&incumbent, 2))
         sch.improve(&incumbent);
@@ -795,9 +853,8 @@ extern "C" TOLVAR_API int scheduleNightAtSite(const TOLVAR_SITE* pSite, const NI
 
     // In the order of the names, so that every pass, and the relaxation's choice among
     // equal paths, is the same whatever the caller's order.
-    std::sort(sch.blocks.begin(), sch.blocks.end(), [&](const Block& a, const Block& b) {
-        return nameBefore(blocks, a.index, b.index);
-    });
+    std::sort(sch.blocks.begin(), sch.blocks.end(),
+              [&](const Block& a, const Block& b) { return nameBefore(blocks, a.index, b.index); });
     Schedule schedule = sch.dispatch();
     sch.improve(&schedule);
     if (sch.reorder(&schedule, 0))
