@@ -106,6 +106,10 @@ def test_is_observable_and_always_against_astroplan():
         always = astroplan.is_always_observable(cons, o, ts, time_range=tr, time_grid_resolution=GRID)
     assert list(ta.is_observable(cons, o, ts, time_range=tr, time_grid_resolution=GRID)) == list(ever)
     assert list(ta.is_always_observable(cons, o, ts, time_range=tr)) == list(always)
+    # A SkyCoord of the same places, as astroplan also takes them.
+    coords = SkyCoord([t.ra for t in ts], [t.dec for t in ts])
+    assert list(ta.is_observable(cons, o, coords, time_range=tr)) == list(ever)
+    assert list(ta.is_always_observable(cons, o, coords.transform_to("fk5"), time_range=tr)) == list(always)
     names = [t.name for t in ts]
     assert [names[i] for i in np.flatnonzero(always)] == ["Sirius"]
     assert [names[i] for i in np.flatnonzero(ever)] == ["M42", "Eta Car", "Sirius"]

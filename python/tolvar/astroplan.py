@@ -251,20 +251,32 @@ def site_of(observer):
     return _tolvar.Site(name=name, longitude=lon, latitude=lat, elevation=height, utc_offset=offset)
 
 
+def _degrees_of(angle, deg):
+    return float(angle.value) if angle.unit is deg else float(angle.to_value(deg))
+
+
 def _targets(targets):
     """The targets' ICRS right ascensions and declinations (degrees) and names."""
+    u = _u()
+    items = list(targets) if isinstance(targets, (list, tuple)) else None
+    if items and all(hasattr(t, "coord") for t in items):
+        # FixedTargets in ICRS read straight from their frames' data (astroplan's
+        # get_skycoord takes some 100 microseconds a target).
+        frames = [t.coord.frame for t in items]
+        if all(f.name == "icrs" and hasattr(f.data, "lon") for f in frames):
+            ra = _np.array([_degrees_of(f.data.lon, u.deg) for f in frames], dtype=_np.float64)
+            dec = _np.array([_degrees_of(f.data.lat, u.deg) for f in frames], dtype=_np.float64)
+            names = [str(i) if t.name is None else str(t.name) for i, t in enumerate(items)]
+            return ra, dec, names
     from astroplan.target import get_skycoord
 
     coord = get_skycoord(targets)
     icrs = coord.icrs
-    u = _u()
     ra = _np.atleast_1d(icrs.ra.to_value(u.deg)).astype(_np.float64).ravel()
     dec = _np.atleast_1d(icrs.dec.to_value(u.deg)).astype(_np.float64).ravel()
-    items = targets if isinstance(targets, (list, tuple)) else [targets] if coord.isscalar else None
-    if items is not None:
-        names = [getattr(t, "name", None) for t in items]
-    else:
-        names = [None] * ra.size
+    if items is None and coord.isscalar:
+        items = [targets]
+    names = [getattr(t, "name", None) for t in items] if items is not None else [None] * ra.size
     names = [str(i) if n is None else str(n) for i, n in enumerate(names)]
     return ra, dec, names
 
@@ -292,9 +304,13 @@ def windows(constraints, observer, targets, start, end):
     >>> off.tolist(), Time(s[0], format="unix").iso, Time(e[0], format="unix").iso
     ([0, 1, 1], '2026-12-25 01:00:04.000', '2026-12-25 08:00:2...')
     """
+    ra, dec, _ = _targets(targets)
+    return _windows(constraints, observer, ra, dec, start, end)
+
+
+def _windows(constraints, observer, ra, dec, start, end):
     keywords, (cut_first, cut_last) = _translate(constraints, observer)
     site = site_of(observer)
-    ra, dec, _ = _targets(targets)
     t0 = start if isinstance(start, (int, float)) else float(start.utc.unix)
     t1 = end if isinstance(end, (int, float)) else float(end.utc.unix)
     n = ra.size
@@ -362,7 +378,8 @@ def _inside(grid_seconds, starts, ends, offsets):
 
 def _answers(constraints, observer, targets, times, time_range, time_grid_resolution):
     grid, t0, t1, is_range = _range(times, time_range)
-    starts, ends, offsets = windows(constraints, observer, targets, t0, t1)
+    ra, dec, names = _targets(targets)
+    starts, ends, offsets = _windows(constraints, observer, ra, dec, t0, t1)
     counts = _np.diff(offsets)
     if is_range:
         ever = counts > 0
@@ -375,7 +392,7 @@ def _answers(constraints, observer, targets, times, time_range, time_grid_resolu
         inside = _inside(_unix(grid), starts, ends, offsets)
         ever = inside > 0
         always = inside == _unix(grid).size
-    return ever, always, (starts, ends, offsets), (t0, t1)
+    return ever, always, (starts, ends, offsets), names
 
 
 def is_observable(constraints, observer, targets, times=None, time_range=None,
@@ -458,12 +475,11 @@ def observability_table(constraints, observer, targets, times=None, time_range=N
     if hasattr(time_range, "isscalar") and time_range.isscalar:
         time_range = (time_range - 12 * u.hour, time_range + 12 * u.hour)
         is_24hr_table = True
-    ever, always, (starts, ends, offsets), (t0, t1) = _answers(
+    ever, always, (starts, ends, offsets), names = _answers(
         constraints, observer, targets, times, time_range, time_grid_resolution)
     grid = _grid(times, time_range, time_grid_resolution)
-    inside = _inside(_unix(grid), starts, ends, offsets)
-    fraction = inside / _unix(grid).size
-    _, _, names = _targets(targets)
+    instants = _unix(grid)
+    fraction = _inside(instants, starts, ends, offsets) / instants.size
     colnames = ["target name", "ever observable", "always observable", "fraction of time observable"]
     tab = table.Table(names=colnames, data=[names, ever, always, fraction])
     if is_24hr_table:
