@@ -108,6 +108,7 @@ bench: prerequisites
 	$(BENCHBUILD)/bench/batch_bench $(BENCH_ARGS)
 	$(CMAKE) --build $(BENCHBUILD) --target night_cache_bench
 	BENCH_ARGS="$(BENCH_ARGS)" $(CMAKE) --build $(BENCHBUILD) --target python_observable_bench
+	BENCH_ARGS="$(BENCH_ARGS)" $(CMAKE) --build $(BENCHBUILD) --target schedule_bench
 	JOBS=$(JOBS) bench/command_cost.sh $(BENCHBUILD) $(BASELINE)
 
 install: build

@@ -20,17 +20,20 @@
  *     inserts left-over blocks into the gaps and replaces a block by a heavier one that
  *     fits in its place. Well under a millisecond for a hundred blocks, so it is rerun
  *     after each exposure (a later start, the blocks done marked so).
- *   - optimal: the dispatch schedule, then the schedules built from the paths of a
- *     Lagrangian relaxation of the slotted problem (observations starting on the edges
- *     of slots of the resolution, a slew charged as the slots it takes), each repaired
- *     to an at-most-once schedule in continuous time and improved as dispatch's is; the
- *     best is kept, so it is never worse than dispatch's. The relaxation, solved by
- *     dynamic programming over the slots with subgradient steps on the multipliers of
- *     the at-most-once constraints, bounds the weighted total of every schedule of the
- *     blocks: each observation is moved back to the slot edge before its start and its
- *     slew rounded down to whole slots, so the bound holds for schedules in continuous
- *     time. The gap (bound - found) / bound is proved, not estimated; a finer
- *     resolution tightens the bound (the rounding of slews is most of it).
+ *   - optimal: the dispatch schedule, then schedules repaired from the paths of two
+ *     dynamic programmes over slots, each with multipliers (Lagrange) on the
+ *     at-most-once constraints moved by subgradient steps: the slotted problem itself at
+ *     a minute (observations starting on slot edges, a duration and slew rounded up to
+ *     whole slots), whose paths, each block taken once and moved as early as the slews
+ *     allow, are schedules; and a relaxation at the resolution, whose value bounds the
+ *     weighted total of every schedule of the blocks, in continuous time too: each
+ *     observation is moved back to the start of the slot it starts in and its duration
+ *     and slew rounded down to whole slots, and no block follows itself. Each repaired
+ *     schedule is improved as dispatch's is, and a block left out is moved in with those
+ *     after it moved later, a lighter one near it taken out where that gains; the best
+ *     is kept, so it is never worse than dispatch's. The gap (bound - found) / bound is
+ *     proved, not estimated. Slews shorter than a slot cost nothing in the relaxation,
+ *     so on a full night the gap is about the slews' share of it.
  *
  * Instants are seconds since 1970-01-01 UTC, NAN for none. The routines do not change
  * the engine's site and keep no state, so they may run on many threads at once. This
@@ -149,11 +152,14 @@ TOLVAR_API STATUS scheduleOptionsDefault(SCHEDULE_OPTIONS* pOptions);
  *           or a night or site that observeNightNewAtSite refuses; -2 (nothing written)
  *           when memory is refused.
  * Notes:    the windows are observeNightWindows' for each block's constraints (a night's
- *           context is made once for each distinct set of constraints). Optimal costs
- *           some tens of iterations of (slots x blocks x blocks / 3) operations, with
- *           the iterations held to about 2e8 operations in all: for 100 blocks at 5
- *           minutes about 0.1 second. A block of the same place as the one before still
- *           pays the settling time.
+ *           context is made once for each distinct set of constraints); an observation
+ *           starts on a whole second. Dispatch costs some microseconds a block; optimal
+ *           up to 400 iterations of its programmes, each of (the blocks' start slots x
+ *           the blocks) operations, held to about 2e8 operations in all (for 100 blocks
+ *           of 20 minutes, a quarter of a second); beyond 2000 blocks, or where one
+ *           iteration would pass that, the relaxation leaves the slews out (a weaker
+ *           bound) and no slotted problem is solved. A block of the same place as the one
+ *           before still pays the settling time.
  */
 TOLVAR_API int scheduleNightAtSite(const TOLVAR_SITE* pSite, const NIGHT* pNight,
                                    const SCHEDULE_BLOCK* blocks, int count,

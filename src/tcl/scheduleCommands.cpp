@@ -529,6 +529,12 @@ int scheduleCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
         put(row, "moon_separation", doubleOrEmpty(o.moonSeparation));
         put(row, "sky", doubleOrEmpty(o.sky));
         put(row, "slew", Tcl_NewDoubleObj(o.slew));
+        // The block's priority and place of date (hours, degrees), for tolvar::chart's
+        // -schedule.
+        const SCHEDULE_BLOCK& block = blocks[static_cast<size_t>(o.block)];
+        put(row, "priority", Tcl_NewDoubleObj(block.priority));
+        put(row, "ra_of_date", Tcl_NewDoubleObj(angleUnits::radiansToHours(block.ra)));
+        put(row, "dec_of_date", Tcl_NewDoubleObj(angleUnits::radiansToDegrees(block.dec)));
         Tcl_ListObjAppendElement(nullptr, list, row);
     }
     Tcl_Obj* idleList = Tcl_NewListObj(0, nullptr);
