@@ -140,10 +140,10 @@ def test_times_given_and_a_24_hour_table():
 def test_hours_those_of_tolvar_observable():
     # One night inside the range: the windows are tolvar.observable's, to the second.
     o, ts = observer("paranal"), targets()
-    tab = ta.observability_table(CONSTRAINTS["airmass 2, astronomical"], o, ts,
-                                 time_range=night_range("2026-12-24", "paranal"))
+    tr = night_range("2026-12-24", "paranal")
+    tab = ta.observability_table(CONSTRAINTS["airmass 2, astronomical"], o, ts, time_range=tr)
     site = ta.site_of(o)
-    r = tolvar.observable([t.ra.deg for t in ts], [t.dec.deg for t in ts], at=tab.meta["times"][0].timestamp(),
+    r = tolvar.observable([t.ra.deg for t in ts], [t.dec.deg for t in ts], at=int(tr[0].unix),
                           site=site, altitude=30.0, dark="astronomical")
     for i in range(len(ts)):
         w = r.windows_of(i)
