@@ -37,10 +37,11 @@ The constraints translated, and how their definitions meet:
     (``erfa.refco``, as astropy's ``AltAz`` uses them).
 ``AirmassConstraint(max)``
     astroplan's airmass is the secant of the zenith angle; tolvar's airmass (Kasten and
-    Young's formula at the refracted altitude) is a little more near the horizon (2.002
-    against 2 at 30 degrees). So the constraint is translated to the altitude at which
-    sec z = max, asin(1 / max) (30 degrees for 2), as a tolvar altitude limit, and the
-    answers keep astroplan's definition. A ``min`` above 1 (an upper altitude limit) and
+    Young's formula at the refracted altitude, as ``tolvar.observable(airmass=)`` takes
+    it) is a little less: it is 2 at 29.91 degrees, where sec z is 2.005. So the
+    constraint is translated to the altitude at which sec z = max, asin(1 / max) (30
+    degrees for 2), as a tolvar altitude limit, and the answers keep astroplan's
+    definition. A ``min`` above 1 (an upper altitude limit) and
     ``min=None`` (astroplan then counts targets below the horizon, whose sec z is
     negative) are refused.
 ``MoonSeparationConstraint(min)``
