@@ -1,11 +1,13 @@
-// horizon_bench.cpp -- what a site's horizon mask costs: a target's events
-// (eventsOfTargetAtSite) and the observable windows (observeNightNewAtSite once,
-// then observeNightWindows for each target) for 1,000 targets spread over the sky, at the
-// default site with no mask and with a typical mask of 12 points (hills of up to 12
-// degrees in the east, down to 2 in the south-west), through the C routines on one
-// thread. Both are timed at an altitude limit of 0, where the mask hides every rising and
-// setting, and at the default airmass limit of 2 (about 30 degrees, above every point of
-// this mask, which then costs nothing).
+// horizon_bench.cpp -- what a site's horizon mask costs: the events of 1,000 targets
+// spread over the sky, one call of eventsOfTargetAtSite each and all of them in one call
+// of batchEvents on one thread (the night's search, the mask's included, made ready
+// once: the path that serves many targets), and their observable windows
+// (observeNightNewAtSite once, then observeNightWindows for each target), at the default
+// site with no mask and with a typical mask of 12 points (hills of up to 12 degrees in
+// the east, down to 2 in the south-west), through the C routines. All are timed at an
+// altitude limit of 0, where the mask hides every rising and setting, and at the default
+// airmass limit of 2 (about 30 degrees, above every point of this mask, which then costs
+// nothing).
 //
 // Each figure is the median of the rounds, the least beside it, and the masked figure's
 // ratio to the unmasked one (for the events at altitude 0, beside the goal of at most 2);
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <vector>
 
+#include "batch.h"
 #include "events.h"
 #include "night.h"
 #include "observe.h"
@@ -87,6 +90,36 @@ Figure events(const TOLVAR_SITE& site, const NIGHT& night, double limit,
             hours += e.hours;
         }
         times.push_back(milliseconds(start));
+        *pCheck = hours;
+    }
+    return figureOf(times);
+}
+
+// The events of every target in one call of batchEvents on one thread, the places of
+// date; exits on a refusal.
+Figure batchedEvents(const TOLVAR_SITE& site, const NIGHT& night, double limit,
+                     const std::vector<double>& ra, const std::vector<double>& dec, int rounds,
+                     double* pCheck)
+{
+    BATCH_TARGETS t;
+    memset(&t, 0, sizeof t);
+    t.ra = ra.data();
+    t.dec = dec.data();
+    t.epoch = NAN;
+    std::vector<TARGET_EVENTS> found(targetCount);
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const Clock::time_point start = Clock::now();
+        BATCH_PROBLEM problem;
+        if (batchEvents(&site, &night, limit, targetCount, &t, 1, found.data(), targetCount,
+                        &problem) != targetCount) {
+            fprintf(stderr, "horizon_bench: batchEvents refused: %s\n", problem.message);
+            exit(1);
+        }
+        times.push_back(milliseconds(start));
+        double hours = 0;
+        for (const TARGET_EVENTS& e : found)
+            hours += e.hours;
         *pCheck = hours;
     }
     return figureOf(times);
@@ -180,6 +213,12 @@ int main(int argc, char* argv[])
     const Figure highFlat = events(flat, night, airmass2, ra, dec, rounds, &a);
     const Figure highMasked = events(masked, night, airmass2, ra, dec, rounds, &b);
     print("events (eventsOfTargetAtSite), airmass 2", highFlat, highMasked, a, b);
+    const Figure batchFlat = batchedEvents(flat, night, 0, ra, dec, rounds, &a);
+    const Figure batchMasked = batchedEvents(masked, night, 0, ra, dec, rounds, &b);
+    print("events (batchEvents, 1 thread), altitude 0", batchFlat, batchMasked, a, b, eventsGoal);
+    const Figure batchHighFlat = batchedEvents(flat, night, airmass2, ra, dec, rounds, &a);
+    const Figure batchHighMasked = batchedEvents(masked, night, airmass2, ra, dec, rounds, &b);
+    print("events (batchEvents, 1 thread), airmass 2", batchHighFlat, batchHighMasked, a, b);
 
     c.altitude = 0;
     const Figure lowFlat = windows(flat, night, c, ra, dec, rounds, &a);

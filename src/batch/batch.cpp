@@ -24,6 +24,7 @@
 #include "calendar.h"
 #include "coord.h"
 #include "events.h"
+#include "eventsNight.h"
 #include "horizonMask.h"
 #include "night.h"
 #include "nightSky.h"
@@ -706,15 +707,17 @@ extern "C" TOLVAR_API long long batchEvents(const TOLVAR_SITE* pSite, const NIGH
     const MJD middle = NightSky::middleMjd(pNight->start);
     const int runs = runCount(count, threads);
     RunFailures failures(runs);
+    // The night's search made ready once (the site's mask checked and set out), read by
+    // every run: eventsOfTarget's or eventsOfTargetAtSite's arithmetic, to the bit.
+    const eventsNight::EventsNight search(site.plan, site.site, *pNight, limit, true);
     auto body = [&](int r, int begin, int end) {
+        eventsNight::Scratch scratch;
         for (int i = begin; i < end; ++i) {
             RADIANS ra, dec;
-            TARGET_EVENTS& e = events[static_cast<size_t>(i)];
-            const bool done = placeOfDate(*pTargets, i, middle, &ra, &dec) &&
-                              (site.site == nullptr ? eventsOfTarget(pNight, ra, dec, limit, &e)
-                                                    : eventsOfTargetAtSite(site.site, pNight, ra,
-                                                                           dec, limit, &e)) == 0;
-            if (!done)
+            if (placeOfDate(*pTargets, i, middle, &ra, &dec) &&
+                eventsNight::EventsNight::usableTarget(ra, dec))
+                search.events(ra, dec, &scratch, &events[static_cast<size_t>(i)], nullptr);
+            else
                 failures.note(r, i);
         }
     };

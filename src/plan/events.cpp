@@ -4,7 +4,8 @@
 // With the sidereal time linear in time (siderealClock.h), a target's hour angle is too,
 // and its altitude limit is reached at the hour angles +-H0 of its half-arc (halfArc.h,
 // which settles the targets that only touch the limit). A horizon mask that stands above
-// the limit cuts the passes where it hides the target (horizonMask.h).
+// the limit cuts the passes where it hides the target (horizonMask.h). Each routine
+// makes the night's search ready (eventsNight.h) and reads it for its one target.
 //
 // State: none; the site is an argument (the fixed site's for eventsOfTarget).
 
@@ -16,6 +17,7 @@
 #include "angleUnits.h"
 #include "coord.h"
 #include "events.h"
+#include "eventsNight.h"
 #include "halfArc.h"
 #include "horizonMask.h"
 #include "nightSky.h"
@@ -116,21 +118,61 @@ void maskedEvents(const horizonMask::Day& day, bool circumpolar, double transit,
     horizonMask::upIn(day, firstTransit, start, end, pUp);
 }
 
-// eventsAt -- a target's events in a night at a site (inputs checked), and its passes
-// above the limit in the window (pWindows, may be null), none shorter than a second.
-// pMask: a site whose horizon mask targets must clear too (usable), or null.
-void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec, double limit,
-              const TOLVAR_SITE* pMask, TARGET_EVENTS* pEvents, std::vector<Interval>* pWindows)
+// The hours of a list of sorted, disjoint intervals that fall within another, as
+// intervalHours(intersectIntervals(one, two)) counts them (the same sums in the same
+// order), without a list.
+double hoursWithin(const std::vector<Interval>& one, const Interval* two, size_t twoCount)
 {
-    const double start = static_cast<double>(night.start);
-    const double end = static_cast<double>(night.end);
-    const SiderealClock clock(night.start, site.siderealOffset);
+    double seconds = 0;
+    size_t i = 0, j = 0;
+    while (i < one.size() && j < twoCount) {
+        const double from = std::max(one[i].start, two[j].start);
+        const double to = std::min(one[i].end, two[j].end);
+        if (from < to)
+            seconds += to - from;
+        if (one[i].end < two[j].end)
+            ++i;
+        else
+            ++j;
+    }
+    return seconds / static_cast<double>(timeUnits::secondsPerHour);
+}
+
+}  // namespace
+
+namespace eventsNight {
+
+EventsNight::EventsNight(const PlanSite& site, const TOLVAR_SITE* pMask, const NIGHT& night,
+                         double limit, bool shared)
+    : site(site),
+      start(static_cast<double>(night.start)),
+      end(static_cast<double>(night.end)),
+      middle(start + static_cast<double>(timeUnits::secondsPerDay / 2)),
+      clock(night.start, site.siderealOffset),
+      limit(limit),
+      limitArc(limit, site.engine.latitude),
+      darkCount(0)
+{
+    if (pMask != nullptr && pMask->maskCount > 0 && horizonMask::hidesAbove(*pMask, limit))
+        horizon.emplace(*pMask, limit, site.engine, shared);
+    for (const Interval& d : darkness(site, night))
+        if (darkCount < 2)
+            dark[darkCount++] = d;
+}
+
+bool EventsNight::usableTarget(RADIANS ra, RADIANS dec)
+{
+    return isfinite(ra) && isfinite(dec) && fabs(dec) <= piOverTwo;
+}
+
+void EventsNight::events(RADIANS ra, RADIANS dec, Scratch* pScratch, TARGET_EVENTS* pEvents,
+                         std::vector<Interval>* pWindows) const
+{
     const double rate = SiderealClock::radiansPerSecond();
 
     // Upper transits: the first at or after the window's start, then one a sidereal day on.
     const double siderealDay = SiderealClock::siderealDay();
     const double firstTransit = clock.firstTransit(ra);
-    const double middle = start + static_cast<double>(timeUnits::secondsPerDay / 2);
     double transit = firstTransit;
     if (firstTransit + siderealDay < end &&
         fabs(firstTransit + siderealDay - middle) < fabs(firstTransit - middle))
@@ -143,7 +185,7 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
     e.rise = e.set = NAN;
 
     const double sinDec = sin(dec), cosDec = cos(dec);
-    const HalfArc arc = AltitudeLimit(limit, site.engine.latitude).halfArc(sinDec, cosDec);
+    const HalfArc arc = limitArc.halfArc(sinDec, cosDec);
     e.circumpolar = arc.circumpolar;
     e.neverUp = arc.neverUp;
     const double halfPass = arc.hourAngle / rate;  // seconds either side of the transit
@@ -157,19 +199,16 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
 
     // Hours above the limit in the dark: the passes around every transit that can reach
     // into the window, against astronomical darkness.
-    std::vector<Interval> up;
+    std::vector<Interval>& up = pScratch->up;
+    up.clear();
     bool masked = false;
-    if (pMask != nullptr && pMask->maskCount > 0 && !arc.neverUp &&
-        horizonMask::hidesAbove(*pMask, limit)) {
-        const horizonMask::MaskedHorizon horizon(*pMask, limit, site.engine, false);
-        if (horizon.hides()) {
-            const Interval window = {start, end};
-            horizonMask::Day day;
-            horizon.day(sinDec, cosDec, arc, firstTransit, &window, 1, &day);
-            if (!day.flat) {
-                masked = true;
-                maskedEvents(day, arc.circumpolar, transit, firstTransit, start, end, &e, &up);
-            }
+    if (horizon && !arc.neverUp) {
+        const Interval window = {start, end};
+        horizonMask::Day& day = pScratch->day;
+        horizon->day(sinDec, cosDec, arc, firstTransit, &window, 1, &day);
+        if (!day.flat) {
+            masked = true;
+            maskedEvents(day, arc.circumpolar, transit, firstTransit, start, end, &e, &up);
         }
     }
     if (masked) {
@@ -182,7 +221,7 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
                 up.push_back({from, to});
         });
     }
-    e.hours = intervalHours(intersectIntervals(up, darkness(site, night)));
+    e.hours = hoursWithin(up, dark, static_cast<size_t>(darkCount));
     *pEvents = e;
     if (pWindows != nullptr) {
         pWindows->clear();
@@ -192,12 +231,26 @@ void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec,
     }
 }
 
+}  // namespace eventsNight
+
+namespace {
+
 // Whether a night's target and limit are usable.
 bool usable(const NIGHT* pNight, RADIANS ra, RADIANS dec, double limit,
             const TARGET_EVENTS* pEvents)
 {
-    return pNight != nullptr && pEvents != nullptr && isfinite(ra) && isfinite(dec) &&
-           isfinite(limit) && fabs(dec) <= piOverTwo;
+    return pNight != nullptr && pEvents != nullptr &&
+           eventsNight::EventsNight::usableTarget(ra, dec) && isfinite(limit);
+}
+
+// A target's events in a night at a site (inputs checked), from a search made for it
+// alone. pMask: a site whose usable mask targets must clear too, or null.
+void eventsAt(const PlanSite& site, const NIGHT& night, RADIANS ra, RADIANS dec, double limit,
+              const TOLVAR_SITE* pMask, TARGET_EVENTS* pEvents, std::vector<Interval>* pWindows)
+{
+    const eventsNight::EventsNight search(site, pMask, night, limit, false);
+    eventsNight::Scratch scratch;
+    search.events(ra, dec, &scratch, pEvents, pWindows);
 }
 
 }  // namespace
