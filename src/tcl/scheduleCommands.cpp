@@ -21,6 +21,7 @@
 #include "observe.h"
 #include "options.h"
 #include "schedule.h"
+#include "scheduleBlocks.h"
 #include "siteCommands.h"
 #include "targets.h"
 #include "timeUnits.h"
@@ -29,7 +30,7 @@ namespace planTcl {
 
 namespace {
 
-const size_t maxBlocks = 100000;
+const size_t maxBlocks = scheduleBlocks::maxBlocks;
 
 const char* const darknessNames[] = {"astronomical", "nautical", "civil", nullptr};
 const double darknessLevels[] = {NIGHT_ASTRONOMICAL_ALTITUDE, NIGHT_NAUTICAL_ALTITUDE,
@@ -37,10 +38,6 @@ const double darknessLevels[] = {NIGHT_ASTRONOMICAL_ALTITUDE, NIGHT_NAUTICAL_ALT
 
 const char* const methodNames[] = {"dispatch", "optimal", nullptr};
 const int methods[] = {SCHEDULE_DISPATCH, SCHEDULE_OPTIMAL};
-
-// The names of the reasons of schedule.h, by their values.
-const char* const reasonNames[] = {"placed",        "no_window",        "window_too_short",
-                                   "outside_range", "lost_to_priority", "done"};
 
 // The keys of a block, in the order of the error's list.
 const char* const blockKeys[] = {
@@ -296,16 +293,16 @@ bool readBlock(Tcl_Interp* interp, size_t index, Tcl_Obj* dict, const OBSERVE_CO
     }
     double minutes;
     if (Tcl_GetDoubleFromObj(nullptr, values[keyDuration], &minutes) != TCL_OK ||
-        !(minutes > 0 && minutes <= 1440) || floor(minutes * 60 + 0.5) < 1)
+        isnan(scheduleBlocks::durationSeconds(minutes)))
         return blockError(interp, index, "duration",
                           Tcl_ObjPrintf("bad duration \"%s\": expected minutes more than 0 and "
                                         "at most 1440",
                                         Tcl_GetString(values[keyDuration])));
-    out.duration = floor(minutes * 60 + 0.5);  // whole seconds
+    out.duration = scheduleBlocks::durationSeconds(minutes);  // whole seconds
     out.priority = 1;
     if (values[keyPriority] != nullptr &&
         (Tcl_GetDoubleFromObj(nullptr, values[keyPriority], &out.priority) != TCL_OK ||
-         !(out.priority > 0 && out.priority <= 1e6)))
+         !(out.priority > 0 && out.priority <= scheduleBlocks::maxPriority)))
         return blockError(interp, index, "priority",
                           Tcl_ObjPrintf("bad priority \"%s\": expected a number more than 0 and "
                                         "at most 1000000",
@@ -471,12 +468,19 @@ int scheduleCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
                          &window))
         return TCL_ERROR;
     // The places of date, at the middle of the night's window.
-    const MJD middle = NightSky::middleMjd(window.start);
+    const MJD middle = scheduleBlocks::placeMjd(window.start);
     std::vector<SCHEDULE_BLOCK> blocks;
     for (size_t i = 0; i < read.size(); ++i) {
         ReadBlock& b = read[i];
-        if (!targetOfDate(s.epoch, middle, b.raHours, b.decDegrees, b.motion, &b.block.ra,
-                          &b.block.dec)) {
+        scheduleBlocks::Motion motion;
+        motion.moving = b.motion.moving;
+        motion.pmRa = b.motion.pmRa;
+        motion.pmDec = b.motion.pmDec;
+        motion.epoch = b.motion.epoch;
+        motion.parallax = b.motion.parallax;
+        motion.rv = b.motion.rv;
+        if (!scheduleBlocks::placeOfDate(s.epoch, middle, b.raHours, b.decDegrees, motion,
+                                         &b.block.ra, &b.block.dec)) {
             char what[40];
             snprintf(what, sizeof what, "block %ld", static_cast<long>(i));
             motionFailed(interp, what);
@@ -486,27 +490,15 @@ int scheduleCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
         blocks.push_back(b.block);
     }
 
-    NIGHT night = {};
-    night.start = window.start;
-    night.end = window.start + timeUnits::secondsPerDay;
-    night.year = window.date.year;
-    night.month = window.date.month;
-    night.day = window.date.day;
-    std::vector<SCHEDULE_OBSERVATION> observations(blocks.size());
-    std::vector<int> reasons(blocks.size());
-    std::vector<SCHEDULE_INTERVAL> idle(blocks.size() + 8);
-    SCHEDULE_SUMMARY summary;
-    int placed = scheduleNightAtSite(
-        s.site.explicitSite(), &night, blocks.data(), static_cast<int>(blocks.size()), &s.options,
-        observations.data(), static_cast<int>(observations.size()), reasons.data(), idle.data(),
-        static_cast<int>(idle.size()), &summary);
-    if (placed >= 0 && summary.idleCount > static_cast<int>(idle.size())) {
-        idle.resize(static_cast<size_t>(summary.idleCount));
-        placed = scheduleNightAtSite(
-            s.site.explicitSite(), &night, blocks.data(), static_cast<int>(blocks.size()),
-            &s.options, observations.data(), static_cast<int>(observations.size()), reasons.data(),
-            idle.data(), static_cast<int>(idle.size()), &summary);
-    }
+    const NIGHT night = scheduleBlocks::nightOfWindow(window.start, window.date.year,
+                                                      window.date.month, window.date.day);
+    scheduleBlocks::Outcome outcome;
+    const int placed = scheduleBlocks::run(s.site.explicitSite(), &night, blocks.data(),
+                                           static_cast<int>(blocks.size()), &s.options, &outcome);
+    const std::vector<SCHEDULE_OBSERVATION>& observations = outcome.observations;
+    const std::vector<int>& reasons = outcome.reasons;
+    const std::vector<SCHEDULE_INTERVAL>& idle = outcome.idle;
+    const SCHEDULE_SUMMARY& summary = outcome.summary;
     if (placed == -2) {
         outOfMemory(interp, "the schedule");
         return TCL_ERROR;
@@ -557,9 +549,9 @@ int scheduleCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     Tcl_Obj* unscheduled = Tcl_NewListObj(0, nullptr);
     for (size_t i = 0; i < read.size(); ++i)
         if (reasons[i] != SCHEDULE_PLACED)
-            Tcl_ListObjAppendElement(
-                nullptr, unscheduled,
-                pair(Tcl_NewStringObj(read[i].name.c_str(), -1), str(reasonNames[reasons[i]])));
+            Tcl_ListObjAppendElement(nullptr, unscheduled,
+                                     pair(Tcl_NewStringObj(read[i].name.c_str(), -1),
+                                          str(scheduleBlocks::reasonName(reasons[i]))));
     Tcl_Obj* result = Tcl_NewDictObj();
     put(result, "observations", list);
     put(result, "summary", sum);
