@@ -300,13 +300,13 @@ MaskedHorizon::Piece MaskedHorizon::pieceAt(double azimuth, int* pSegment) const
             const double along =
                 a >= last.azimuth ? a - last.azimuth : a + degreesPerTurn - last.azimuth;
             mask = last.altitude + (points[0].altitude - last.altitude) * (along / span);
-            slope = (points[0].altitude - last.altitude) / span;
+            slope = slopes[i];  // the constructor's, the same quotient
         } else {
             const SITE_MASK_POINT& from = points[i];
             const SITE_MASK_POINT& to = points[i + 1];
             const double span = to.azimuth - from.azimuth;
             mask = from.altitude + (to.altitude - from.altitude) * ((a - from.azimuth) / span);
-            slope = (to.altitude - from.altitude) / span;
+            slope = slopes[i];
         }
     }
     if (mask > limit)
