@@ -30,8 +30,8 @@
 
 namespace chart {
 
-const char* const layerNames[layerCount] = {"background", "twilight", "limits", "moon",  "targets",
-                                            "sky",        "labels",   "axes",   "legend"};
+const char* const layerNames[layerCount] = {"background", "twilight", "limits", "moon", "targets",
+                                            "sky",        "schedule", "labels", "axes", "legend"};
 
 namespace {
 
@@ -101,6 +101,13 @@ const double moonlightCountsAbove = -6;
 
 const double titleSize = 15, subtitleSize = 12, labelSize = 11, smallSize = 10;
 const double curveWidth = 2.2, skyCurveWidth = 1.6, moonWidth = 1.6, tickLength = 5;
+
+// The schedule's band, between the panels: its height and the gap above it, pixels; the
+// width of a curve while its observation lasts; the fill of the boxes of observations
+// without a curve.
+const double scheduleBandHeight = 20, scheduleBandGap = 8;
+const double observedWidth = 5;
+const char* const unchartedColour = "#9a9a9a";
 
 // --- Coordinates --------------------------------------------------------------------
 
@@ -231,6 +238,8 @@ struct Frame {
     double left, right;
     double mainTop, mainBottom;
     double skyTop, skyBottom;
+    bool withBand;  // the schedule's band between the panels, from bandTop to bandBottom
+    double bandTop, bandBottom;
     double legendLeft, legendRight;
     double t0, t1;  // seconds at the left and right edges
     YAxis yAxis;
@@ -276,6 +285,14 @@ Frame makeFrame(const Request& request, double t0, double t1)
     const double skyHeight = round(both * 0.3);
     f.mainBottom = f.mainTop + (both - skyHeight);
     f.skyTop = f.mainBottom + gap;
+    // The schedule's band takes its room from the main panel.
+    f.withBand = request.withSchedule;
+    f.bandTop = f.bandBottom = f.mainBottom;
+    if (f.withBand) {
+        f.mainBottom -= scheduleBandHeight + scheduleBandGap;
+        f.bandTop = f.mainBottom + scheduleBandGap;
+        f.bandBottom = f.bandTop + scheduleBandHeight;
+    }
     f.t0 = t0;
     f.t1 = t1;
     f.yAxis = request.yAxis;
@@ -664,7 +681,10 @@ bool roomForHalos(const Frame& f)
 
 void drawBands(Builder& b, NightSky& sky, const Frame& f)
 {
-    const double panels[][2] = {{f.mainTop, f.mainBottom}, {f.skyTop, f.skyBottom}};
+    std::vector<std::pair<double, double>> panels = {{f.mainTop, f.mainBottom},
+                                                     {f.skyTop, f.skyBottom}};
+    if (f.withBand)
+        panels.push_back({f.bandTop, f.bandBottom});
     for (const Band& band : bands) {
         std::vector<Interval> spans;
         if (isnan(band.sunBelow))
@@ -675,8 +695,8 @@ void drawBands(Builder& b, NightSky& sky, const Frame& f)
             for (const Interval& span : spans) {
                 const double from = std::max(span.start, f.t0), to = std::min(span.end, f.t1);
                 if (from < to)
-                    b.rect(layerTwilight, f.x(from), panel[0], f.x(to), panel[1], band.colour,
-                           std::string("band ") + band.name)
+                    b.rect(layerTwilight, f.x(from), panel.first, f.x(to), panel.second,
+                           band.colour, std::string("band ") + band.name)
                         .value = band.name;
             }
     }
@@ -803,13 +823,52 @@ bool transitShown(const TargetTrack& track, const Frame& f)
     return e.transit >= f.t0 && e.transit <= f.t1 && e.maxAltitude >= f.lowestAltitude;
 }
 
+// The part of a polyline (x increasing) from x0 to x1, its ends linearly interpolated;
+// empty where it has less than a segment there.
+std::vector<double> stretchOf(const std::vector<double>& run, double x0, double x1)
+{
+    std::vector<double> part;
+    auto at = [&](size_t k, double x) {
+        const double xa = run[k], ya = run[k + 1], xb = run[k + 2], yb = run[k + 3];
+        part.push_back(x);
+        part.push_back(xb == xa ? ya : ya + (x - xa) / (xb - xa) * (yb - ya));
+    };
+    for (size_t k = 0; k + 3 < run.size(); k += 2) {
+        const double xa = run[k], xb = run[k + 2];
+        if (xb < x0 || xa > x1)
+            continue;
+        if (part.empty())
+            at(k, std::max(xa, x0));
+        if (xb <= x1)
+            part.insert(part.end(), {xb, run[k + 3]});
+        else
+            at(k, x1);
+    }
+    if (part.size() < 4)
+        part.clear();
+    return part;
+}
+
+// A target's curves and transit dot; with its observation (observed, may be null) the
+// altitude curve drawn thicker from its start to its end.
 void drawTarget(Builder& b, const TargetTrack& track, const Frame& f, size_t index,
-                const std::string& token)
+                const std::string& token, const Observation* observed)
 {
     const char* colour = targetColours[index];
     for (const std::vector<double>& run :
          clippedRuns(track.altitude, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f))
         b.curve(b.line(layerTargets, run, colour, curveWidth, "curve " + token));
+    if (observed != nullptr)
+        for (const std::vector<double>& run : clippedRuns(
+                 track.altitude, f.lowestAltitude, highestAltitude, f.mainBottom, f.mainTop, f)) {
+            const std::vector<double> part =
+                stretchOf(run, f.x(observed->start), f.x(observed->end));
+            if (!part.empty())
+                b.curve(b.line(layerTargets, part, colour, observedWidth, "observed " + token))
+                    .value = std::to_string(static_cast<long long>(floor(observed->start + 0.5))) +
+                             " " +
+                             std::to_string(static_cast<long long>(floor(observed->end + 0.5)));
+        }
     for (const std::vector<double>& run :
          clippedRuns(track.sky, skyBrightest, skyFaintest, f.skyTop, f.skyBottom, f))
         b.curve(b.line(layerSky, run, colour, skyCurveWidth, "sky-curve " + token));
@@ -848,6 +907,92 @@ void drawTransitLabel(Builder& b, const Ground& ground, const TargetTrack& track
     // In the target's colour, not the band's ink.
     if (Item* placed = placeLabel(b, ground, label, spots, mainPanel(f), true))
         placed->fill = targetColours[index];
+}
+
+// The contrast of two colours ("#rrggbb"): the ratio of their relative luminances, each
+// plus 0.05, the lighter over the darker (WCAG 2.1, the sRGB components made linear).
+double contrast(const char* a, const char* c)
+{
+    auto luminance = [](const char* colour) {
+        unsigned rgb[3];
+        sscanf(colour, "#%2x%2x%2x", &rgb[0], &rgb[1], &rgb[2]);
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        double y = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double v = rgb[i] / 255.0;
+            y += weights[i] * (v <= 0.04045 ? v / 12.92 : pow((v + 0.055) / 1.055, 2.4));
+        }
+        return y + 0.05;
+    };
+    const double la = luminance(a), lc = luminance(c);
+    return la > lc ? la / lc : lc / la;
+}
+
+// An observation of the schedule as drawn: its index in the request's schedule, its
+// number (from 1), its class name and whether it has a curve (its target's index).
+struct Scheduled {
+    size_t observation;
+    size_t number;
+    std::string token;
+    bool charted;
+};
+
+// The schedule's band between the panels: a box from each observation's start to its
+// end (clipped to the chart), in its curve's colour or grey, over the twilight bands, so
+// that the slews and idle stretches between the boxes show as gaps; in each box its
+// name where it fits, else its number where that fits (the legend keys the numbers).
+void drawScheduleBand(Builder& b, const Request& request, const std::vector<Scheduled>& drawn,
+                      const Frame& f)
+{
+    const double ascent = ascentEms * smallSize, descent = descentEms * smallSize;
+    const double middle = (f.bandTop + f.bandBottom) / 2;
+    const double baseline = middle + (ascent - descent) / 2;
+    // In time order.
+    std::vector<const Scheduled*> byTime(drawn.size());
+    for (const Scheduled& s : drawn)
+        byTime[s.observation] = &s;
+    for (const Scheduled* scheduled : byTime) {
+        const Scheduled& s = *scheduled;
+        const Observation& o = request.schedule[s.observation];
+        const double from = std::max(o.start, f.t0), to = std::min(o.end, f.t1);
+        if (!(from < to))
+            continue;
+        const double x0 = f.x(from), x1 = f.x(to);
+        const char* fill = s.charted ? targetColours[s.number - 1] : unchartedColour;
+        Item& box = b.rect(layerSchedule, x0, f.bandTop + 2, x1, f.bandBottom - 2, fill,
+                           "schedule-box " + s.token);
+        box.stroke = markerOutline;
+        box.strokeWidth = 1;
+        box.value = std::to_string(static_cast<long long>(floor(o.start + 0.5))) + " " +
+                    std::to_string(static_cast<long long>(floor(o.end + 0.5)));
+        const char* textInk =
+            contrast(fill, darkInk) >= contrast(fill, lightInk) ? darkInk : lightInk;
+        const double room = x1 - x0 - 4;
+        for (const std::string& words : {o.name, std::to_string(s.number)}) {
+            if (textWidth(words, smallSize) > room)
+                continue;
+            Item label = labelItem(words, smallSize, false, false, "schedule-label " + s.token);
+            label.layer = layerSchedule;
+            label.coords = {px((x0 + x1) / 2), px(baseline)};
+            label.anchor = Anchor::middle;
+            label.fill = textInk;
+            if (!b.placer.meetsObstacle(textBox(label)))
+                b.put(label);
+            break;
+        }
+    }
+    Item& frame =
+        b.rect(layerAxes, f.left, f.bandTop, f.right, f.bandBottom, "", "frame schedule-frame");
+    frame.stroke = ink;
+    frame.strokeWidth = 1;
+    // The band's name in the margin to its left, where it fits.
+    Item name = labelItem("schedule", smallSize, false, false, "axis-title");
+    name.layer = layerAxes;
+    name.coords = {px(f.left - 4), px(baseline)};
+    name.anchor = Anchor::end;
+    name.fill = ink;
+    if (textBox(name).left >= 2 && !b.placer.meetsObstacle(textBox(name)))
+        b.put(name);
 }
 
 void drawSkyReference(Builder& b, const Frame& f)
@@ -1087,6 +1232,22 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
             names += ", ";
         names += t.name;
     }
+    if (request.withSchedule) {
+        // The observations, their time to the minute and their names in time order.
+        const size_t count = request.schedule.size();
+        double seconds = 0;
+        names.clear();
+        for (const Observation& o : request.schedule) {
+            seconds += o.end - o.start;
+            names += (names.empty() ? ": " : ", ") + o.name;
+        }
+        const long long minutes = llround(seconds / static_cast<double>(secondsPerMinute));
+        names = count == 0
+                    ? "no observations scheduled"
+                    : std::to_string(count) + (count == 1 ? " observation, " : " observations, ") +
+                          std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) +
+                          " min" + names;
+    }
     const double room = request.width - 24;
     b.text(layerLegend, request.width / 2.0, 22, fitText(title, titleSize, true, room), titleSize,
            Anchor::middle, ink, "title")
@@ -1098,13 +1259,88 @@ void drawTitle(Builder& b, const Request& request, const NIGHT& night, Drawing& 
 
 // The legend: the targets with their least Moon separation, the Moon, the limits and,
 // when there is room, the bands.
+// The words of the observations without curves in lines of a width, as the legend gives
+// them: "also scheduled:" and the first n entries, a comma after each but the last, then
+// the tail (may be empty); a word wider than a line is cut to fit.
+std::vector<std::string> packAlso(const std::vector<std::string>& entries, size_t n,
+                                  const std::string& tail, double width)
+{
+    std::vector<std::string> out;
+    std::string line = "also scheduled:";
+    auto add = [&](const std::string& word) {
+        if (textWidth(line + " " + word, smallSize) <= width) {
+            line += " " + word;
+            return;
+        }
+        out.push_back(line);
+        line = fitText(word, smallSize, false, width);
+    };
+    for (size_t k = 0; k < n; ++k)
+        add(entries[k] + (k + 1 < n || !tail.empty() ? "," : ""));
+    if (!tail.empty())
+        add(tail);
+    out.push_back(line);
+    return out;
+}
+
+// alsoLines -- the legend's lines of the observations without curves ("also scheduled:
+// 11 M31, 12 M33"), in lines of a width, at most lines of them (0 or more). Where they
+// would not all fit, as many as fit with how many are left out ("+5 more").
+std::vector<std::string> alsoLines(const std::vector<std::string>& entries, double width,
+                                   size_t lines)
+{
+    if (entries.empty() || lines == 0)
+        return {};
+    std::vector<std::string> all = packAlso(entries, entries.size(), "", width);
+    if (all.size() <= lines)
+        return all;
+    // The most entries that fit in the lines, each with its comma, then fewer until the
+    // tail fits too.
+    size_t n = 0;
+    std::string line = "also scheduled:";
+    for (size_t used = 1; n < entries.size(); ++n) {
+        const std::string word = entries[n] + ",";
+        if (textWidth(line + " " + word, smallSize) <= width) {
+            line += " " + word;
+            continue;
+        }
+        if (used == lines)
+            break;
+        ++used;
+        line = fitText(word, smallSize, false, width);
+    }
+    std::vector<std::string> some;
+    for (;; --n) {
+        some = packAlso(entries, n, "+" + std::to_string(entries.size() - n) + " more", width);
+        if (some.size() <= lines || n == 0)
+            break;
+    }
+    if (some.size() > lines)
+        some.resize(lines);
+    return some;
+}
+
 void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrack>& tracks,
-                const NIGHT& night, const Frame& f, bool moonCutoff)
+                const NIGHT& night, const Frame& f, bool moonCutoff,
+                const std::vector<std::string>& alsoScheduled)
 {
     const size_t targets = request.targets.size();
-    const size_t fixedLines = 1 + targets + 4 + (moonCutoff ? 2 : 0);
+    size_t fixedLines = 1 + targets + 4 + (moonCutoff ? 2 : 0);
     const size_t bandLines = 1 + std::size(bands);
-    const double room = std::min(f.skyBottom, request.height - 8.0) - f.mainTop - 10;
+    // With a schedule the legend may reach down beside the time axis's labels.
+    const double room = (request.withSchedule ? request.height - 8.0
+                                              : std::min(f.skyBottom, request.height - 8.0)) -
+                        f.mainTop - 10;
+    std::vector<std::string> also;
+    if (request.withSchedule) {
+        ++fixedLines;  // the thick curve
+        const double lineRoom = floor(room / 13);
+        also = alsoLines(alsoScheduled, f.legendRight - 6 - (f.legendLeft + 10),
+                         lineRoom > static_cast<double>(fixedLines)
+                             ? static_cast<size_t>(lineRoom) - fixedLines
+                             : 0);
+        fixedLines += also.size();
+    }
     bool showBands = room / static_cast<double>(fixedLines + bandLines) >= 13;
     const size_t lines = fixedLines + (showBands ? bandLines : 0);
     const double step = std::min(18.0, room / static_cast<double>(lines));
@@ -1145,6 +1381,16 @@ void drawLegend(Builder& b, const Request& request, const std::vector<TargetTrac
                Anchor::start, lightInk, "legend-target");
         b.text(layerLegend, right - 8, y, separation, labelSize, Anchor::end, lightInk,
                "legend-separation");
+    }
+    if (request.withSchedule) {
+        for (const std::string& line : also) {
+            y += step;
+            b.text(layerLegend, swatchLeft, y, line, smallSize, Anchor::start, lightInk,
+                   "legend-schedule");
+        }
+        y += step;
+        swatchLine(lightInk, observedWidth, {}, "swatch");
+        entry("while observed", "legend-observed");
     }
     y += step;
     swatchLine(moonColour, moonWidth, moonDash, "swatch");
@@ -1228,12 +1474,13 @@ Samples sampleNight(NightSky& sky, const NIGHT& night)
     return samples;
 }
 
-// Class names of the targets, one each even when two names read alike.
-std::vector<std::string> targetTokens(const std::vector<Target>& targets)
+// Class names of the targets (or the observations, in the order of their numbers), one
+// each even when two names read alike.
+std::vector<std::string> targetTokens(const std::vector<std::string>& names)
 {
     std::vector<std::string> tokens;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const std::string base = classToken(targets[i].name, std::to_string(i + 1));
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string base = classToken(names[i], std::to_string(i + 1));
         std::string token = base;
         for (int n = 2; std::find(tokens.begin(), tokens.end(), token) != tokens.end(); ++n)
             token = base + "-" + std::to_string(n);
@@ -1242,10 +1489,56 @@ std::vector<std::string> targetTokens(const std::vector<Target>& targets)
     return tokens;
 }
 
+// The observations of a schedule as the chart numbers them: first the maxTargets of most
+// weight (equal weights by name in byte order, then by start), in time order, which have
+// curves; then the others, in time order.
+std::vector<Scheduled> numberSchedule(const std::vector<Observation>& schedule)
+{
+    std::vector<size_t> byWeight(schedule.size());
+    for (size_t k = 0; k < byWeight.size(); ++k)
+        byWeight[k] = k;
+    std::stable_sort(byWeight.begin(), byWeight.end(), [&](size_t a, size_t c) {
+        const Observation &oa = schedule[a], &oc = schedule[c];
+        if (oa.weight != oc.weight)
+            return oa.weight > oc.weight;
+        const int names = strcmp(oa.name.c_str(), oc.name.c_str());
+        return names != 0 ? names < 0 : oa.start < oc.start;
+    });
+    std::vector<bool> charted(schedule.size(), false);
+    for (size_t k = 0; k < std::min(maxTargets, byWeight.size()); ++k)
+        charted[byWeight[k]] = true;
+    std::vector<Scheduled> drawn;
+    for (bool first : {true, false})
+        for (size_t k = 0; k < schedule.size(); ++k)
+            if (charted[k] == first)
+                drawn.push_back({k, drawn.size() + 1, "", first});
+    std::vector<std::string> names;
+    for (const Scheduled& s : drawn)
+        names.push_back(schedule[s.observation].name);
+    const std::vector<std::string> tokens = targetTokens(names);
+    for (size_t k = 0; k < drawn.size(); ++k)
+        drawn[k].token = tokens[k];
+    return drawn;
+}
+
 }  // namespace
 
-void drawNight(const Request& request, Drawing* pDrawing)
+void drawNight(const Request& given, Drawing* pDrawing)
 {
+    // With a schedule, the targets are the observations with curves.
+    std::vector<Scheduled> drawn;
+    Request withCurves;
+    if (given.withSchedule) {
+        drawn = numberSchedule(given.schedule);
+        withCurves = given;
+        withCurves.targets.clear();
+        for (const Scheduled& s : drawn)
+            if (s.charted) {
+                const Observation& o = given.schedule[s.observation];
+                withCurves.targets.push_back({o.name, o.ra, o.dec});
+            }
+    }
+    const Request& request = given.withSchedule ? withCurves : given;
     PlanSite site;
     if (!planSiteOf(&request.site, &site))
         site = fixedPlanSite();  // the caller checks the site: not reached
@@ -1262,21 +1555,33 @@ void drawNight(const Request& request, Drawing* pDrawing)
     Drawing& d = *pDrawing;
     d.width = request.width;
     d.height = request.height;
+    d.withSchedule = request.withSchedule;
     // First all that labels keep clear of, then the labels, the most hemmed in first.
     Builder b;
     b.rect(layerBackground, 0, 0, request.width, request.height, background, "background");
     drawBands(b, sky, f);
     drawLimits(b, f);
     drawMoon(b, sky, f, samples.times);
-    const std::vector<std::string> tokens = targetTokens(request.targets);
+    std::vector<std::string> names;
+    for (const Target& t : request.targets)
+        names.push_back(t.name);
+    const std::vector<std::string> tokens = targetTokens(names);
     for (size_t i = 0; i < tracks.size(); ++i)
-        drawTarget(b, tracks[i], f, i, tokens[i]);
+        drawTarget(b, tracks[i], f, i, tokens[i],
+                   request.withSchedule ? &request.schedule[drawn[i].observation] : nullptr);
     drawSkyReference(b, f);
+    if (request.withSchedule)
+        drawScheduleBand(b, request, drawn, f);
     const bool moonCutoff = !drawMoonCutoff(b, sky, f).empty();
     drawTimeAxes(b, f);
     drawMainAxes(b, f);
     drawTitle(b, request, night, d);
-    drawLegend(b, request, tracks, night, f, moonCutoff);
+    std::vector<std::string> alsoScheduled;  // the observations without curves
+    for (const Scheduled& s : drawn)
+        if (!s.charted)
+            alsoScheduled.push_back(std::to_string(s.number) + " " +
+                                    request.schedule[s.observation].name);
+    drawLegend(b, request, tracks, night, f, moonCutoff, alsoScheduled);
     const Ground ground(sky, f);
     for (size_t i = 0; i < tracks.size(); ++i)
         drawTransitLabel(b, ground, tracks[i], f, i, tokens[i]);

@@ -9,6 +9,10 @@
 // it. Two back-ends draw the list: the SVG writer (chartSvg.h) and the Tk canvas script
 // of the chart commands, so that both pictures have one geometry.
 //
+// With a schedule (tolvar::schedule's observations), a band between the two panels holds
+// each observation as a box from its start to its end, and the curves are those of the
+// observations of most weight, each drawn thicker while it is observed.
+//
 // The labels among the curves (the transits' numbers, the events', the limits') are
 // placed last, each where it hides no other text, mark or curve (chartLayout.h); a new
 // part of the picture drawn before them is kept clear of as its shapes are told to the
@@ -39,7 +43,8 @@ enum Layer {
     layerMoon,
     layerTargets,
     layerSky,
-    layerLabels,  // the labels among the curves, each behind its halo if it has one
+    layerSchedule,  // the schedule's band: its boxes and their names (only with a schedule)
+    layerLabels,    // the labels among the curves, each behind its halo if it has one
     layerAxes,
     layerLegend,
     layerCount
@@ -82,6 +87,7 @@ struct Drawing {
     int height = 0;
     std::string title;  // the chart's title line and the targets
     std::vector<Item> items;
+    bool withSchedule = false;  // whether the chart has a schedule (and its layer)
 };
 
 // A target to draw: its name (valid UTF-8, cleanText) and place of date, radians.
@@ -89,6 +95,18 @@ struct Target {
     std::string name;
     RADIANS ra;
     RADIANS dec;
+};
+
+// One observation of a night's schedule (schedule.h): its block's name (valid UTF-8,
+// cleanText), when it is observed, seconds since 1970 UTC, start < end, its weight
+// (priority x hours observed, more than 0) and its block's place of date, radians.
+struct Observation {
+    std::string name;
+    double start = 0;
+    double end = 0;
+    double weight = 0;
+    RADIANS ra = 0;
+    RADIANS dec = 0;
 };
 
 enum class YAxis { altitude, airmass };
@@ -102,6 +120,7 @@ inline TOLVAR_SITE defaultSite()
 }
 
 inline constexpr size_t maxTargets = 10;
+inline constexpr size_t maxObservations = 100000;
 inline constexpr int defaultWidth = 960;
 inline constexpr int defaultHeight = 640;
 inline constexpr int minWidth = 480;
@@ -123,7 +142,15 @@ struct Request {
     // zone, its utcOffset). Otherwise the fixed site's chart as it always was: local time
     // is utcOffset all night, ticked at whole UT hours and titled "UTC−7" and the like.
     bool siteChosen = false;
-    std::vector<Target> targets;  // 1 to maxTargets
+    std::vector<Target> targets;  // 1 to maxTargets; none with a schedule
+    // A schedule to draw: its observations in time order, none overlapping another, each
+    // inside the night's window (windowStart and the day after), 0 to maxObservations.
+    // Then the curves are those of the maxTargets observations of most weight (the
+    // greater weight first, equal weights by name in byte order, then by start), numbered
+    // in time order; the others are numbered after them, in time order, and listed in
+    // the legend.
+    bool withSchedule = false;
+    std::vector<Observation> schedule;
     YAxis yAxis = YAxis::altitude;
     int width = defaultWidth;    // minWidth to maxWidth
     int height = defaultHeight;  // minHeight to maxHeight
@@ -133,7 +160,8 @@ struct Request {
 //
 // Given:    request  as above; sizes and counts within their limits (the caller checks).
 // Returned: pDrawing  its size, title and items, layer by layer in drawing order.
-// Notes:    the same request gives the same items, to the bit. Never reads or writes
+// Notes:    without a schedule the chart is as it always was, to the bit; its layer
+//           schedule is empty. The same request gives the same items, to the bit. Never reads or writes
 //           the engine's site. Costs about half a millisecond plus 0.2 per target; a
 //           chosen site's zone is read once (a few microseconds).
 void drawNight(const Request& request, Drawing* pDrawing);

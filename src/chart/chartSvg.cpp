@@ -181,6 +181,9 @@ std::string svgDocument(const Drawing& drawing)
     out += ">\n<title>" + xmlEscaped(drawing.title) + "</title>\n";
     size_t i = 0;
     for (int layer = 0; layer < layerCount; ++layer) {
+        // The schedule's group only in a chart with a schedule.
+        if (layer == layerSchedule && !drawing.withSchedule)
+            continue;
         out += "<g id=\"";
         out += layerNames[layer];
         out += "\">\n";

@@ -16,7 +16,8 @@
 
 namespace chart {
 
-// svgDocument -- the SVG 1.1 document of a drawing, UTF-8, ending in a newline.
+// svgDocument -- the SVG 1.1 document of a drawing, UTF-8, ending in a newline: a group
+// for each layer, the schedule's only when the drawing has a schedule.
 std::string svgDocument(const Drawing& drawing);
 
 // xmlEscaped -- text with &, <, >, " and ' written as character references, fit for

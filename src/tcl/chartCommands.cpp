@@ -13,14 +13,17 @@
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "angleUnits.h"
 #include "chartCanvas.h"
 #include "chartDrawing.h"
 #include "chartSvg.h"
@@ -28,22 +31,24 @@
 #include "nightSky.h"
 #include "options.h"
 #include "siteCommands.h"
+#include "timeUnits.h"
 
 namespace chart {
 
 namespace {
 
-const char* const itemOptions[] = {"-at",   "-date",  "-epoch", "-height", "-horizon",
-                                   "-site", "-width", "-yaxis", nullptr};
-const char* const chartOptions[] = {"-at",      "-date", "-epoch", "-file",  "-height",
-                                    "-horizon", "-site", "-width", "-yaxis", nullptr};
+const char* const itemOptions[] = {"-at",       "-date", "-epoch", "-height", "-horizon",
+                                   "-schedule", "-site", "-width", "-yaxis",  nullptr};
+const char* const chartOptions[] = {"-at",       "-date", "-epoch", "-file",  "-height", "-horizon",
+                                    "-schedule", "-site", "-width", "-yaxis", nullptr};
 const char* const yAxisNames[] = {"airmass", "altitude", nullptr};
 const char itemsUsage[] =
     "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-yaxis altitude|airmass? "
-    "?-width px? ?-height px? ?-site name|dict? ?-horizon {az alt ...}?";
+    "?-width px? ?-height px? ?-site name|dict? ?-horizon {az alt ...}? ?-schedule result?";
 const char chartUsage[] =
     "targets ?-at seconds? ?-date yyyy-mm-dd? ?-epoch epoch? ?-yaxis altitude|airmass? "
-    "?-width px? ?-height px? ?-file path? ?-site name|dict? ?-horizon {az alt ...}?";
+    "?-width px? ?-height px? ?-file path? ?-site name|dict? ?-horizon {az alt ...}? "
+    "?-schedule result?";
 
 // Text between Tcl's strings and the UTF-8 of the drawing list.
 class Utf8 {
@@ -92,6 +97,147 @@ bool getSize(Tcl_Interp* interp, const char* option, Tcl_Obj* value, int low, in
     return true;
 }
 
+// --- -schedule ---------------------------------------------------------------------
+
+// The value of a key of a dict; null where the dict lacks it or is not a dict.
+Tcl_Obj* valueOf(Tcl_Obj* dict, const char* key)
+{
+    Tcl_Obj* name = Tcl_NewStringObj(key, -1);
+    Tcl_IncrRefCount(name);
+    Tcl_Obj* value = nullptr;
+    if (Tcl_DictObjGet(nullptr, dict, name, &value) != TCL_OK)
+        value = nullptr;
+    Tcl_DecrRefCount(name);
+    return value;
+}
+
+// An error of -schedule: its message, and {TOLVAR VALUE -schedule}.
+bool scheduleError(Tcl_Interp* interp, Tcl_Obj* message)
+{
+    return planTcl::failWith(interp, message, "VALUE", "-schedule");
+}
+
+// An error of the observation given at index (name may be empty): "bad -schedule
+// observation 3 "M31": " and the rest.
+bool observationError(Tcl_Interp* interp, size_t index, const std::string& name,
+                      const std::string& rest)
+{
+    std::string text = "bad -schedule observation " + std::to_string(index);
+    if (!name.empty())
+        text += " \"" + name + "\"";
+    text += ": " + rest;
+    return scheduleError(interp, Tcl_NewStringObj(text.data(), static_cast<int>(text.size())));
+}
+
+// A number of an observation's dict from low to high (low excluded when open), or with
+// fallback where the key is missing (NAN: the key is needed).
+bool observationNumber(Tcl_Interp* interp, Tcl_Obj* dict, size_t index, const std::string& name,
+                       const char* key, double low, double high, bool open, double fallback,
+                       double* pValue)
+{
+    Tcl_Obj* value = valueOf(dict, key);
+    if (value == nullptr) {
+        if (!isnan(fallback)) {
+            *pValue = fallback;
+            return true;
+        }
+        return observationError(interp, index, name, std::string("missing key \"") + key + "\"");
+    }
+    double number;
+    if (Tcl_GetDoubleFromObj(nullptr, value, &number) != TCL_OK || !(number <= high) ||
+        !(open ? number > low : number >= low)) {
+        char range[120];
+        snprintf(range, sizeof range, "expected a number %s %.15g and at most %.15g",
+                 open ? "more than" : "from", low, high);
+        return observationError(
+            interp, index, name,
+            std::string("bad ") + key + " \"" + Tcl_GetString(value) + "\": " + range);
+    }
+    *pValue = number;
+    return true;
+}
+
+// readSchedule -- -schedule: the result of tolvar::schedule, a dict whose observations
+// are dicts with the keys name, start, end (seconds since 1970 UTC), ra_of_date (hours),
+// dec_of_date (degrees) and priority (1 where missing); its other keys, and other keys
+// of the observations, are not read. The observations in time order, checked not to
+// overlap.
+bool readSchedule(Tcl_Interp* interp, Tcl_Obj* value, const Utf8& utf8,
+                  std::vector<Observation>* pSchedule)
+{
+    Tcl_Obj* list = valueOf(value, "observations");
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    if (list == nullptr || Tcl_ListObjGetElements(nullptr, list, &count, &items) != TCL_OK)
+        return planTcl::badValue(interp, "-schedule", value,
+                                 "expected the dict of tolvar::schedule, with its list of "
+                                 "observations");
+    if (static_cast<size_t>(count) > maxObservations)
+        return scheduleError(
+            interp, Tcl_ObjPrintf("bad -schedule: %ld observations, at most %ld",
+                                  static_cast<long>(count), static_cast<long>(maxObservations)));
+    const size_t maxNameBytes = 1000000;  // as for a target list
+    size_t nameBytes = 0;
+    std::vector<Observation> schedule;
+    std::vector<size_t> given;  // each observation's index as given
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        Tcl_Obj* dict = items[i];
+        int size = 0;
+        if (Tcl_DictObjSize(nullptr, dict, &size) != TCL_OK)
+            return observationError(
+                interp, i, "", std::string("expected a dict, not \"") + Tcl_GetString(dict) + "\"");
+        Tcl_Obj* name = valueOf(dict, "name");
+        if (name == nullptr)
+            return observationError(interp, i, "", "missing key \"name\"");
+        int length = 0;
+        const char* text = Tcl_GetStringFromObj(name, &length);
+        nameBytes += static_cast<size_t>(length);
+        if (nameBytes > maxNameBytes)
+            return scheduleError(interp, Tcl_ObjPrintf("bad -schedule: names of more than %ld "
+                                                       "bytes in all",
+                                                       static_cast<long>(maxNameBytes)));
+        const std::string tclName(text, static_cast<size_t>(length));
+        Observation o;
+        o.name = utf8.fromTcl(tclName);
+        double priority = 1;
+        const double first = static_cast<double>(planTcl::firstInstant),
+                     end = static_cast<double>(planTcl::endInstant);
+        if (!observationNumber(interp, dict, i, tclName, "start", first, end, false, NAN,
+                               &o.start) ||
+            !observationNumber(interp, dict, i, tclName, "end", first, end, false, NAN, &o.end) ||
+            !observationNumber(interp, dict, i, tclName, "ra_of_date", 0, 24, false, NAN, &o.ra) ||
+            !observationNumber(interp, dict, i, tclName, "dec_of_date", -90, 90, false, NAN,
+                               &o.dec) ||
+            !observationNumber(interp, dict, i, tclName, "priority", 0, 1e6, true, 1, &priority))
+            return false;
+        if (!(o.end > o.start))
+            return observationError(interp, i, tclName, "its end is not after its start");
+        o.weight = priority * (o.end - o.start) / 3600;
+        o.ra = angleUnits::hoursToRadians(o.ra);
+        o.dec = angleUnits::degreesToRadians(o.dec);
+        schedule.push_back(std::move(o));
+        given.push_back(i);
+    }
+    std::vector<size_t> order(schedule.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return schedule[a].start < schedule[b].start; });
+    for (size_t k = 1; k < order.size(); ++k) {
+        const Observation &before = schedule[order[k - 1]], &after = schedule[order[k]];
+        if (after.start < before.end) {
+            Tcl_Obj* name = valueOf(items[given[order[k]]], "name");
+            return observationError(
+                interp, given[order[k]], Tcl_GetString(name),
+                "it overlaps observation " + std::to_string(given[order[k - 1]]));
+        }
+    }
+    pSchedule->clear();
+    for (size_t k : order)
+        pSchedule->push_back(std::move(schedule[k]));
+    return true;
+}
+
 // parseRequest -- the words of either chart command: targets first, then options.
 // Returns false with Tcl's message in interp's result; *pFile is set only by -file.
 bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool withFile,
@@ -104,7 +250,16 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
     std::vector<planTcl::Target> targets;
     if (!planTcl::getTargets(interp, objv[1], maxTargets, &targets))
         return false;
-    if (targets.empty()) {
+    const char* const* names = withFile ? chartOptions : itemOptions;
+    // With -schedule the targets are the schedule's.
+    bool scheduleAsked = false;
+    for (int i = 2; i < objc; i += 2) {
+        int index;
+        if (Tcl_GetIndexFromObj(nullptr, objv[i], names, "option", 0, &index) == TCL_OK &&
+            strcmp(names[index], "-schedule") == 0)
+            scheduleAsked = true;
+    }
+    if (targets.empty() && !scheduleAsked) {
         return planTcl::failWith(interp,
                                  Tcl_ObjPrintf("no targets: expected a list of 1 to %d "
                                                "{name ra dec} triples",
@@ -117,7 +272,6 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
     planTcl::SiteChoice site;
     double epoch = NAN;
     Request& r = *pRequest;
-    const char* const* names = withFile ? chartOptions : itemOptions;
     auto handle = [&](int index, Tcl_Obj* value) {
         const std::string option = names[index];
         if (option == "-at")
@@ -130,6 +284,8 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
             return getSize(interp, "-height", value, minHeight, maxHeight, &r.height);
         if (option == "-horizon")
             return site.readHorizon(interp, value);
+        if (option == "-schedule")
+            return r.withSchedule = readSchedule(interp, value, utf8, &r.schedule);
         if (option == "-site")
             return site.readSite(interp, value);
         if (option == "-width")
@@ -153,8 +309,33 @@ bool parseRequest(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool with
         for (size_t i = 0; i < targets.size(); ++i)
             if (targets[i].motion.given)
                 return planTcl::listMotionNeedsEquinox(interp, static_cast<long>(i));
+    if (r.withSchedule && !targets.empty())
+        return planTcl::failWith(interp,
+                                 Tcl_NewStringObj("targets and -schedule exclude each other: give "
+                                                  "{} as the targets of a schedule's chart",
+                                                  -1),
+                                 "CONFLICT", "targets", "-schedule");
+    // A schedule's chart is of the schedule's night where neither -at nor -date is given.
+    if (r.withSchedule && !haveAt && !haveDate && !r.schedule.empty()) {
+        haveAt = true;
+        at = static_cast<long long>(floor(r.schedule.front().start));
+    }
     if (!planTcl::chooseSiteNight(interp, site.explicitSite(), haveAt, at, haveDate, date, &window))
         return false;
+    for (size_t k = 0; k < r.schedule.size(); ++k) {
+        const Observation& o = r.schedule[k];
+        const double from = static_cast<double>(window.start),
+                     to = from + static_cast<double>(timeUnits::secondsPerDay);
+        if (o.start < from || o.end > to) {
+            char night[16];
+            snprintf(night, sizeof night, "%04d-%02d-%02d", window.date.year, window.date.month,
+                     window.date.day);
+            return scheduleError(
+                interp, Tcl_ObjPrintf("bad -schedule: observation \"%s\" is outside the night "
+                                      "of %s",
+                                      o.name.c_str(), night));
+        }
+    }
     r.windowStart = window.start;
     r.site = site.site();
     r.utcOffset = window.utcOffset;

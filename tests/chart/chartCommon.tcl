@@ -122,3 +122,23 @@ proc rowAt {ra dec t {epoch J2000}} {
 proc targetClass {name} {
     return target-[string tolower [regsub -all {[^A-Za-z0-9]+} $name -]]
 }
+
+# Twelve blocks for the night of chartDate that tolvar::schedule places all of (J2000;
+# minutes, priority), and their schedule: a night's chart of twelve observations.
+set scheduleBlocks [lmap {name ra dec duration priority} {
+    Vega               18:36:56.3 +38:47:01 30 2
+    Antares            16:29:24.4 -26:25:55 30 3
+    M13                16:41:41.3 +36:27:37 25 1
+    Altair             19:50:47.0 +08:52:06 30 1
+    Deneb              20:41:25.9 +45:16:49 35 2
+    Arcturus           14:15:39.7 +19:10:57 25 1
+    Spica              13:25:11.6 -11:09:41 20 1
+    {NGC 6543}         17:58:33.4 +66:37:59 30 1.5
+    {M57 Ring Nebula}  18:53:35.1 +33:01:45 25 2
+    Albireo            19:30:43.3 +27:57:35 20 1
+    M31                00:42:44.3 +41:16:09 30 2
+    M27                19:59:36.3 +22:43:16 15 1
+} {
+    dict create name $name ra $ra dec $dec duration $duration priority $priority
+}]
+set chartSchedule [tolvar::schedule $scheduleBlocks -date $chartDate -epoch J2000]
