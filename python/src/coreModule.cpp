@@ -14,11 +14,13 @@
 // State: none; the core keeps none either.
 
 #include <math.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -510,24 +512,235 @@ OBSERVE_CONSTRAINTS constraintsOf(const py::tuple& c)
     return constraints;
 }
 
-// observable(site, window, ra, dec, epoch, constraints, threads, motion) -- each target's
-// windows in the night and their summary, as tolvar::observable finds them
-// (batchObservable).
+// Where a call's target summaries go: a pointer to each field's first value and the bytes
+// from one target's values to the next (the fields of a numpy structured array, or plain
+// arrays of stride 8). Values are copied in bytewise: a packed record's fields need not
+// be aligned.
+struct SummaryColumns {
+    char* hours = nullptr;
+    char* best = nullptr;
+    char* bestAirmass = nullptr;
+    char* moonSeparation = nullptr;
+    char* sky = nullptr;
+    ptrdiff_t stride = 0;
+    // The text field each target's number goes in, or nullptr: name bytes of numpy text,
+    // UCS-4 code points when wide, else bytes; the target at index i is numbered
+    // firstNumber + i.
+    char* name = nullptr;
+    size_t nameBytes = 0;
+    bool nameWide = false;
+    long long firstNumber = 0;
+};
+
+// Where the windows go: their start and end instants (int64 seconds), stride bytes apart.
+struct WindowColumns {
+    char* start = nullptr;
+    char* end = nullptr;
+    ptrdiff_t stride = 0;
+};
+
+template <typename T>
+void put(char* at, T value)
+{
+    memcpy(at, &value, sizeof value);
+}
+
+// writeNumber -- a whole number as numpy text.
+// Given:   number  0 or more.
+//          size    the field's bytes; wide: UCS-4 (numpy's U), else one byte a character (S).
+// Changes: field, the decimal digits of number, then NULs to its end, as numpy writes
+//          str(number) into a text field; digits past the field's width are cut.
+void writeNumber(char* field, size_t size, bool wide, long long number)
+{
+    char digits[24];
+    size_t n = 0;
+    unsigned long long rest = static_cast<unsigned long long>(number);
+    do {
+        digits[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0 && n < sizeof digits);
+    memset(field, 0, size);
+    const size_t width = wide ? size / 4 : size;
+    for (size_t k = 0; k < n && k < width; ++k) {
+        const char digit = digits[n - 1 - k];
+        if (wide)
+            put(field + 4 * k, static_cast<uint32_t>(digit));
+        else
+            field[k] = digit;
+    }
+}
+
+// inRuns -- job(first, last) over count items split into runs contiguous stretches,
+// each on a thread of its own (the calling thread takes the first; a thread the system
+// refuses has its run done by the calling thread too).
+template <typename Job>
+void inRuns(size_t count, size_t runs, const Job& job)
+{
+    if (count == 0)
+        return;
+    runs = std::max<size_t>(1, std::min(runs, count));
+    std::vector<std::thread> pool;
+    size_t started = 1;
+    try {
+        for (; started < runs; ++started)
+            pool.emplace_back([&job, count, runs, r = started] {
+                job(count * r / runs, count * (r + 1) / runs);
+            });
+    } catch (const std::system_error&) {
+    }
+    job(0, count / runs);
+    for (size_t r = started; r < runs; ++r)
+        job(count * r / runs, count * (r + 1) / runs);
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// The threads that copy a call's results out: those of the search, but no fewer than
+// some thousands of targets a thread (a thread costs tens of microseconds to start).
+size_t copyRuns(size_t count, int threads)
+{
+    const size_t perThread = 4096;
+    return std::min(runCount(count, threads), (count + perThread - 1) / perThread);
+}
+
+// The native numpy type of a field of a structured array's records: kind one of kinds,
+// of size bytes (0: any); the field's first byte, or nullptr for a field the records
+// lack when optional.
+char* fieldOf(py::array& records, const char* name, const char* kinds, py::ssize_t size,
+              bool optional, py::dtype* pType = nullptr)
+{
+    const py::object fields = records.dtype().attr("fields");
+    if (fields.is_none())
+        throw py::type_error("records: expected a structured array");
+    const py::dict named = fields.cast<py::dict>();
+    if (!named.contains(name)) {
+        if (optional)
+            return nullptr;
+        throw py::value_error(std::string("records: no field ") + name);
+    }
+    const py::tuple entry = named[name].cast<py::tuple>();
+    const py::dtype type = entry[0].cast<py::dtype>();
+    const bool datetime = type.kind() == 'M';
+    if (strchr(kinds, type.kind()) == nullptr || (size != 0 && type.itemsize() != size) ||
+        !type.attr("isnative").cast<bool>() || type.itemsize() == 0 ||
+        (datetime &&
+         py::str(static_cast<const py::handle&>(type)).cast<std::string>() != "datetime64[s]"))
+        throw py::type_error(std::string("records: field ") + name + " of another type");
+    if (pType != nullptr)
+        *pType = type;
+    return static_cast<char*>(records.mutable_data()) + entry[1].cast<py::ssize_t>();
+}
+
+// The columns of records, a writable one-dimensional structured array of count records
+// with fields hours, best_airmass, moon_separation, sky (float64), best (datetime64[s]
+// or int64) and, to number when numbered is 0 or more, name (numpy text).
+SummaryColumns recordColumns(py::array& records, size_t count, long long numbered)
+{
+    if (records.ndim() != 1 || static_cast<size_t>(records.shape(0)) != count)
+        throw py::value_error("records: expected one record a target");
+    if (!records.writeable())
+        throw py::value_error("records: not writable");
+    SummaryColumns c;
+    c.hours = fieldOf(records, "hours", "f", 8, false);
+    c.best = fieldOf(records, "best", "Mi", 8, false);
+    c.bestAirmass = fieldOf(records, "best_airmass", "f", 8, false);
+    c.moonSeparation = fieldOf(records, "moon_separation", "f", 8, false);
+    c.sky = fieldOf(records, "sky", "f", 8, false);
+    c.stride = records.strides(0);
+    if (numbered >= 0) {
+        py::dtype type;
+        c.name = fieldOf(records, "name", "US", 0, false, &type);
+        c.nameBytes = static_cast<size_t>(type.itemsize());
+        c.nameWide = type.kind() == 'U';
+        c.firstNumber = numbered;
+    }
+    return c;
+}
+
+// Target i's summary into its record, as tolvar::observable gives it: NaT and NaN for a
+// target without windows.
+void putSummary(const SummaryColumns& c, size_t i, const OBSERVE_SUMMARY& summary)
+{
+    const ptrdiff_t at = static_cast<ptrdiff_t>(i) * c.stride;
+    put(c.hours + at, summary.hours);
+    put(c.best + at, instantOf(summary.best));
+    put(c.bestAirmass + at, isfinite(summary.bestAirmass) ? summary.bestAirmass : NAN);
+    put(c.moonSeparation + at, isfinite(summary.moonSeparation) ? summary.moonSeparation : NAN);
+    put(c.sky + at, isfinite(summary.sky) ? summary.sky : NAN);
+    if (c.name != nullptr)
+        writeNumber(c.name + at, c.nameBytes, c.nameWide,
+                    c.firstNumber + static_cast<long long>(i));
+}
+
+// The numpy type of a call's windows: start and end, datetime64[s].
+py::dtype windowType()
+{
+    py::list fields;
+    fields.append(py::make_tuple("start", "<M8[s]"));
+    fields.append(py::make_tuple("end", "<M8[s]"));
+    return py::dtype::from_args(fields);
+}
+
+// observable(site, window, ra, dec, epoch, constraints, threads, motion, records=None,
+// offsets=None, base=0, numbered=-1) -- each target's windows in the night and their
+// summary, as tolvar::observable finds them (batchObservable).
+//
+// Without records: a dict of arrays, hours, best (int64 seconds, NaT for none),
+// best_airmass, moon_separation, sky, offsets (count + 1), window_start, window_end.
+// With records (see recordColumns) and offsets (int64, count + 1, writable): the
+// summaries are written into the records, offsets[i] = base + the windows before target
+// i, and, for numbered 0 or more, each record's name the decimal text of numbered + i
+// (the default names); the dict holds windows, a structured array of start and end
+// (datetime64[s]). Either way the results are copied out on the threads of the search,
+// the GIL released, so that every thread count gives the same arrays.
 py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubles& raHours,
                     const Doubles& decDegrees, double epoch, const py::tuple& c, int threads,
-                    const py::object& motion)
+                    const py::object& motion, const py::object& recordsValue,
+                    const py::object& offsetsValue, long long base, long long numbered)
 {
     const CallSite s = callSite(siteValue);
     const nightChoice::NightWindow window = windowOf(w);
     const OBSERVE_CONSTRAINTS constraints = constraintsOf(c);
     const Targets targets(raHours, decDegrees, epoch, motion);
     const int count = targets.count();
+    const size_t n = static_cast<size_t>(count);
+    const bool into = !recordsValue.is_none();
+    py::dict d;
+    SummaryColumns columns;
+    int64_t* offsetsOut = nullptr;
+    if (into) {
+        py::array records = recordsValue.cast<py::array>();
+        columns = recordColumns(records, n, numbered);
+        if (offsetsValue.is_none())
+            throw py::type_error("offsets: expected an int64 array with the records");
+        py::array o = offsetsValue.cast<py::array>();
+        if (o.dtype().kind() != 'i' || o.dtype().itemsize() != 8 || o.ndim() != 1 ||
+            static_cast<size_t>(o.shape(0)) != n + 1 || o.strides(0) != 8 || !o.writeable())
+            throw py::type_error("offsets: expected a writable int64 array of count + 1");
+        offsetsOut = static_cast<int64_t*>(o.mutable_data());
+    } else {
+        py::array_t<double> hours(count), bestAirmass(count), moonSeparation(count), sky(count);
+        py::array_t<int64_t> best(count), o(count + 1);
+        columns.hours = reinterpret_cast<char*>(hours.mutable_data());
+        columns.best = reinterpret_cast<char*>(best.mutable_data());
+        columns.bestAirmass = reinterpret_cast<char*>(bestAirmass.mutable_data());
+        columns.moonSeparation = reinterpret_cast<char*>(moonSeparation.mutable_data());
+        columns.sky = reinterpret_cast<char*>(sky.mutable_data());
+        columns.stride = sizeof(double);
+        offsetsOut = o.mutable_data();
+        d["hours"] = hours;
+        d["best"] = best;
+        d["best_airmass"] = bestAirmass;
+        d["moon_separation"] = moonSeparation;
+        d["sky"] = sky;
+        d["offsets"] = o;
+    }
     const NIGHT night = nightOfWindow(window);
-    std::vector<OBSERVE_SUMMARY> summaries(static_cast<size_t>(count));
-    std::vector<long long> offsets(static_cast<size_t>(count) + 1);
+    std::vector<OBSERVE_SUMMARY> summaries(n);
+    std::vector<long long> offsets(n + 1);
     // Room for two windows a target at first; a call that finds more is made again
     // with room for all.
-    std::vector<OBSERVE_WINDOW> windows(2 * static_cast<size_t>(count) + 16);
+    std::vector<OBSERVE_WINDOW> windows(2 * n + 16);
     BATCH_PROBLEM problem;
     long long total;
     {
@@ -543,39 +756,57 @@ py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubl
     }
     if (total < 0)
         batchFailed(total, problem);
-    py::array_t<double> hours(count), bestAirmass(count), moonSeparation(count), sky(count);
-    py::array_t<int64_t> best(count), offsetArray(count + 1);
-    py::array_t<int64_t> windowStart(total), windowEnd(total);
-    double* pHours = hours.mutable_data();
-    double* pAirmass = bestAirmass.mutable_data();
-    double* pMoon = moonSeparation.mutable_data();
-    double* pSky = sky.mutable_data();
-    int64_t* pBest = best.mutable_data();
-    for (int i = 0; i < count; ++i) {
-        const OBSERVE_SUMMARY& summary = summaries[static_cast<size_t>(i)];
-        pHours[i] = summary.hours;
-        pBest[i] = instantOf(summary.best);
-        pAirmass[i] = isfinite(summary.bestAirmass) ? summary.bestAirmass : NAN;
-        pMoon[i] = isfinite(summary.moonSeparation) ? summary.moonSeparation : NAN;
-        pSky[i] = isfinite(summary.sky) ? summary.sky : NAN;
+    WindowColumns out;
+    if (into) {
+        py::array found(windowType(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(total)});
+        out.start = static_cast<char*>(found.mutable_data());
+        out.end = out.start + sizeof(int64_t);
+        out.stride = 2 * sizeof(int64_t);
+        d["windows"] = found;
+    } else {
+        py::array_t<int64_t> starts(total), ends(total);
+        out.start = reinterpret_cast<char*>(starts.mutable_data());
+        out.end = reinterpret_cast<char*>(ends.mutable_data());
+        out.stride = sizeof(int64_t);
+        d["window_start"] = starts;
+        d["window_end"] = ends;
     }
-    std::copy(offsets.begin(), offsets.end(), offsetArray.mutable_data());
-    int64_t* ws = windowStart.mutable_data();
-    int64_t* we = windowEnd.mutable_data();
-    for (long long k = 0; k < total; ++k) {
-        ws[k] = instantOf(windows[static_cast<size_t>(k)].start);
-        we[k] = instantOf(windows[static_cast<size_t>(k)].end);
+    {
+        py::gil_scoped_release release;
+        offsetsOut[0] = base;
+        inRuns(n, copyRuns(n, threads), [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) {
+                putSummary(columns, i, summaries[i]);
+                offsetsOut[i + 1] = base + offsets[i + 1];
+            }
+            for (long long k = offsets[first]; k < offsets[last]; ++k) {
+                const OBSERVE_WINDOW& x = windows[static_cast<size_t>(k)];
+                put(out.start + k * out.stride, instantOf(x.start));
+                put(out.end + k * out.stride, instantOf(x.end));
+            }
+        });
     }
-    py::dict d;
-    d["hours"] = hours;
-    d["best"] = best;
-    d["best_airmass"] = bestAirmass;
-    d["moon_separation"] = moonSeparation;
-    d["sky"] = sky;
-    d["offsets"] = offsetArray;
-    d["window_start"] = windowStart;
-    d["window_end"] = windowEnd;
     return d;
+}
+
+// index_names(count) -- the default names of count targets: their indices as numpy text
+// (<U21, numpy's str() of an int64), written on some threads, the GIL released.
+py::array indexNames(py::ssize_t count)
+{
+    if (count < 0)
+        throw py::value_error("index_names: a count of 0 or more");
+    py::array names(py::dtype("<U21"), std::vector<py::ssize_t>{count});
+    char* field = static_cast<char*>(names.mutable_data());
+    const size_t n = static_cast<size_t>(count);
+    const size_t bytes = static_cast<size_t>(names.dtype().itemsize());
+    {
+        py::gil_scoped_release release;
+        inRuns(n, copyRuns(n, 0), [&](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+                writeNumber(field + i * bytes, bytes, true, static_cast<long long>(i));
+        });
+    }
+    return names;
 }
 
 // --- tolvar::season --------------------------------------------------------------------
@@ -833,7 +1064,11 @@ PYBIND11_MODULE(_core, m)
     m.def("night", &night);
     m.def("sun", &sun);
     m.def("events", &events);
-    m.def("observable", &observable);
+    m.def("observable", &observable, py::arg("site"), py::arg("window"), py::arg("ra"),
+          py::arg("dec"), py::arg("epoch"), py::arg("constraints"), py::arg("threads"),
+          py::arg("motion"), py::arg("records") = py::none(), py::arg("offsets") = py::none(),
+          py::arg("base") = 0, py::arg("numbered") = -1);
+    m.def("index_names", &indexNames);
     m.def("season", &season);
     m.def("table", &table);
     m.def("chart", &chartSvg);

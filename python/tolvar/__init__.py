@@ -1145,10 +1145,14 @@ def _constraints(airmass, altitude, moonsep, sky, dark, step):
     return (limit, sun_below, separation, limit_sky, minutes * 60)
 
 
+# The type of the default names: numpy's text of an int64, as np.arange(n).astype(str).
+_INDEX_NAMES = "<U21"
+
+
 def _names(names, count):
-    """The targets' names as a numpy array of text (by default their indices)."""
+    """The targets' names as a numpy array of text (by default their indices, <U21)."""
     if names is None:
-        return _np.arange(count).astype(str)
+        return _core.index_names(count)
     out = _np.atleast_1d(_np.asarray(names)).ravel()
     if out.size != count:
         raise ValueError(f"names: {out.size} names for {count} targets")
@@ -1247,35 +1251,13 @@ def observable(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = 
                 fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
     window = _window(fields, at, date)
     count = ra_h.size
-    target_names = _names(names, count)
-    hours = _np.empty(count)
-    best = _np.empty(count, dtype=_np.int64)
-    best_airmass = _np.empty(count)
-    moon = _np.empty(count)
-    sky_best = _np.empty(count)
-    offsets = _np.zeros(count + 1, dtype=_np.int64)
-    starts, ends = [], []
-    total = 0
-    for first in range(0, count, CHUNK):
-        last = min(count, first + CHUNK)
-        d = _core.observable(fields, window, ra_h[first:last], dec_d[first:last], epoch,
-                             constraints, int(threads), _part(motion, first, last))
-        hours[first:last] = d["hours"]
-        best[first:last] = d["best"]
-        best_airmass[first:last] = d["best_airmass"]
-        moon[first:last] = d["moon_separation"]
-        sky_best[first:last] = d["sky"]
-        offsets[first + 1 : last + 1] = d["offsets"][1:] + total
-        total += len(d["window_start"])
-        starts.append(d["window_start"])
-        ends.append(d["window_end"])
-    windows = _windows(_np.concatenate(starts) if starts else [], _np.concatenate(ends) if ends else [])
-    best_float = _np.where(best == _np.iinfo(_np.int64).min, _np.nan, best.astype(_np.float64))
-    order = _order(sort, target_names, hours, best_float)
+    # The compiled search writes the records, the windows and the offsets itself, on its
+    # threads, and without names given the names too (the indices, as _names gives them).
+    target_names = None if names is None else _names(names, count)
     records = _np.empty(
         count,
         dtype=[
-            ("name", target_names.dtype),
+            ("name", _INDEX_NAMES if target_names is None else target_names.dtype),
             ("hours", "f8"),
             ("best", "M8[s]"),
             ("best_airmass", "f8"),
@@ -1283,17 +1265,30 @@ def observable(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = 
             ("sky", "f8"),
         ],
     )
-    records["name"] = target_names[order]
-    records["hours"] = hours[order]
-    records["best"] = _datetimes(best[order])
-    records["best_airmass"] = best_airmass[order]
-    records["moon_separation"] = moon[order]
-    records["sky"] = sky_best[order]
+    if target_names is not None:
+        records["name"] = target_names
+    offsets = _np.zeros(count + 1, dtype=_np.int64)
+    pieces = []
+    total = 0
+    for first in range(0, count, CHUNK):
+        last = min(count, first + CHUNK)
+        d = _core.observable(fields, window, ra_h[first:last], dec_d[first:last], epoch,
+                             constraints, int(threads), _part(motion, first, last),
+                             records=records[first:last], offsets=offsets[first : last + 1],
+                             base=total, numbered=first if target_names is None else -1)
+        total += len(d["windows"])
+        pieces.append(d["windows"])
+    windows = pieces[0] if len(pieces) == 1 else _np.concatenate(pieces) if pieces else _windows([], [])
     if sort is not None:
+        best = records["best"].view(_np.int64)
+        best_float = _np.where(best == _np.iinfo(_np.int64).min, _np.nan, best.astype(_np.float64))
+        order = _order(sort, records["name"], records["hours"], best_float)
+        records = records[order]
         counts = _np.diff(offsets)[order]
-        pieces = [windows[offsets[i] : offsets[i + 1]] for i in order]
-        windows = _np.concatenate(pieces) if pieces else windows
+        firsts = offsets[:-1][order]
         offsets = _np.concatenate(([0], _np.cumsum(counts))).astype(_np.int64)
+        # Each target's windows, moved from where they were to where its offset now says.
+        windows = windows[_np.repeat(firsts - offsets[:-1], counts) + _np.arange(total)]
     return Result(records, windows, offsets)
 
 
