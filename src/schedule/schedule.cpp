@@ -225,7 +225,13 @@ Schedule Scheduler::dispatch() const
             const double left = startsLeft(k, at);
             const double urgency = 1 + k.duration / (left + k.duration);
             const double used = k.duration / (k.duration + (at - t));
-            const double merit = k.weight * ratio * urgency * used;
+            // The weight counts most: cubed, a block of weight 3 goes before one of
+            // weight 1 unless it is far worse off; a block whose chances are running out
+            // is up to eight times as urgent (urgency 1 to 2, cubed); and the time
+            // spent slewing and waiting weighs heavily (a wait of a quarter of the
+            // duration halves the merit).
+            const double merit = k.weight * k.weight * k.weight * ratio * urgency * urgency *
+                                 urgency * (used * used) * (used * used);
             if (merit > bestMerit || (merit == bestMerit && before(b, best))) {
                 best = b;
                 bestMerit = merit;

@@ -295,8 +295,8 @@ bool readBlock(Tcl_Interp* interp, size_t index, Tcl_Obj* dict, const OBSERVE_CO
     if (Tcl_GetDoubleFromObj(nullptr, values[keyDuration], &minutes) != TCL_OK ||
         isnan(scheduleBlocks::durationSeconds(minutes)))
         return blockError(interp, index, "duration",
-                          Tcl_ObjPrintf("bad duration \"%s\": expected minutes more than 0 and "
-                                        "at most 1440",
+                          Tcl_ObjPrintf("bad duration \"%s\": expected minutes more than 0 (a "
+                                        "second at least) and at most 1440",
                                         Tcl_GetString(values[keyDuration])));
     out.duration = scheduleBlocks::durationSeconds(minutes);  // whole seconds
     out.priority = 1;
