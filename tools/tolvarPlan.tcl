@@ -47,7 +47,25 @@ bright).
                      time
   --format FORMAT    text (the default), json (one object) or csv (one row a target)
   --svg FILE         also write the night's chart (SVG) to FILE, first of all; at most
-                     10 targets
+                     10 targets (with --schedule, the first 10 observed)
+  --schedule         in place of the summary, a schedule of the night: one observation
+                     a target, its duration (minutes) and priority from the file's
+                     columns, or --duration and priority 1; earliest and latest as
+                     --start takes them; then its summary and the targets left out
+  --duration MINUTES the duration of a target without one, more than 0 and at most
+                     1440 (default 20)
+  --method METHOD    dispatch (the default: the best next target, time after time) or
+                     optimal (a search, with a bound no schedule can beat)
+  --resolution MINUTES
+                     optimal's slots, 0.5 to 60 (default 5)
+  --slew RATE[,SETTLE]
+                     the telescope's slew, degrees a second (default 0.8), and its
+                     settling after each slew, seconds (default 0)
+  --start TIME, --end TIME
+                     nothing observed before or after TIME: HH:MM local time of the
+                     night (noon to noon), YYYY-MM-DDTHH:MM[:SS] local time or with an
+                     offset (Z, +02:00), or seconds since 1970 UTC
+  --done NAME,...    targets observed already, left out (may be given again)
   --site SITE        the night at another site: a name or alias that --sites lists
                      (any case), or LON,LAT[,ELEV[,ZONE]]: the longitude with its
                      hemisphere (111:35:45.7W, 17.88E) or a sign, east positive
@@ -147,14 +165,16 @@ proc plan::optionValue {name inline argsVar indexVar} {
 }
 
 # The command line as a dict: date, at, epoch, step, svg, site, horizon, the constraints
-# (airmass, altitude, moonsep, sky, dark: "" when not given), sort, table, utc, format and
-# targets, a list of target dicts (see readTargets).
+# (airmass, altitude, moonsep, sky, dark: "" when not given), sort, table, utc, format,
+# schedule and its options (see readScheduleArguments) and targets, a list of target
+# dicts (see readTargets).
 proc plan::readArguments {words} {
     variable usage
     variable help
     set options [dict create date "" at "" epoch J2000 step 30 svg "" targetsFile "" \
         airmass "" altitude "" moonsep "" sky "" dark "" sort hours table 0 utc 0 \
-        format text]
+        format text schedule 0 duration "" method "" resolution "" slew "" start "" end "" \
+        done {}]
     set positional {}
     for {set i 0} {$i < [llength $words]} {incr i} {
         set word [lindex $words $i]
@@ -178,14 +198,23 @@ proc plan::readArguments {words} {
                 finish 0
             }
             --date - --at - --epoch - --step - --svg - --site - --horizon - --airmass -
-            --altitude - --moonsep - --sky - --dark - --sort - --format {
+            --altitude - --moonsep - --sky - --dark - --sort - --format - --duration -
+            --method - --resolution - --slew - --start - --end {
                 dict set options [string range $word 2 end] \
                     [optionValue $word $inline words i]
+            }
+            --done {
+                # NAME,NAME...; the option may be given more than once.
+                foreach name [split [optionValue $word $inline words i] ,] {
+                    if {[string trim $name] ne ""} {
+                        dict lappend options done [string trim $name]
+                    }
+                }
             }
             --targets {
                 dict set options targetsFile [optionValue $word $inline words i]
             }
-            --table - --utc {
+            --table - --utc - --schedule {
                 if {$inline ne ""} {
                     badUsage "$word takes no value"
                 }
@@ -256,6 +285,7 @@ proc plan::readArguments {words} {
                 [join [lrange $values 0 end-1] {, }] or [lindex $values end]"
         }
     }
+    readScheduleArguments options
     set targets {}
     foreach {name ra dec} $positional {
         lappend targets [dict create name $name list [list $name $ra $dec] ra $ra dec $dec \
@@ -264,7 +294,8 @@ proc plan::readArguments {words} {
     if {[dict get $options targetsFile] ne ""} {
         lappend targets {*}[readTargets [dict get $options targetsFile]]
     }
-    if {[dict get $options svg] ne "" && [llength $targets] > 10} {
+    if {[dict get $options svg] ne "" && [llength $targets] > 10 &&
+        ![dict get $options schedule]} {
         badUsage "--svg draws at most 10 targets: [llength $targets] given"
     }
     dict set options targets $targets
@@ -1323,6 +1354,439 @@ proc plan::printCsv {targets results reasons order} {
     }
 }
 
+# --- The schedule ------------------------------------------------------------------------
+
+# The reasons of tolvar::schedule for a block left out, in words.
+set plan::unscheduledWords {
+    no_window "no window in the night in its constraints"
+    window_too_short "every window shorter than its duration"
+    outside_range "no window holds it between its earliest and latest and the schedule's\
+        start and end"
+    lost_to_priority "it fits, but other blocks took its time"
+    done "observed already (--done)"
+}
+
+# The scheduling options of the command line checked, in the dict of readArguments:
+# duration (minutes, 20 by default), method (dispatch by default), resolution (minutes,
+# "" for the library's), slew ({rate ?settle?}, "" for the library's), start and end
+# (as given, read against the night by scheduleInstant), done (names). Without
+# --schedule none of them may be given. A bad value ends the program.
+proc plan::readScheduleArguments {optionsVar} {
+    upvar 1 $optionsVar options
+    if {![dict get $options schedule]} {
+        foreach option {duration method resolution slew start end done} {
+            if {[dict get $options $option] ne ""} {
+                badUsage "--$option needs --schedule"
+            }
+        }
+        return
+    }
+    foreach {option default low high} {duration 20 0 1440 resolution "" 0.5 60} {
+        set text [dict get $options $option]
+        if {$text eq ""} {
+            dict set options $option $default
+            continue
+        }
+        if {![isDecimal $text] || !($text > $low && $text <= $high) ||
+            ($option eq "resolution" && $text < $low)} {
+            set range [expr {$option eq "duration" ? "more than 0 and at most 1440" :
+                "from 0.5 to 60"}]
+            badUsage "bad --$option \"$text\": expected minutes $range, a decimal number"
+        }
+        regsub {^([+-]?)0+(?=[0-9])} $text {\1} text
+        dict set options $option $text
+    }
+    set method [dict get $options method]
+    if {$method eq ""} {
+        dict set options method dispatch
+    } elseif {$method ni {dispatch optimal}} {
+        badUsage "bad --method \"$method\": expected dispatch or optimal"
+    }
+    set slew [dict get $options slew]
+    if {$slew ne ""} {
+        set numbers [regexp -all -inline {[^\s,]+} $slew]
+        lassign $numbers rate settle
+        if {[llength $numbers] < 1 || [llength $numbers] > 2 ||
+            ![isDecimal $rate] || !($rate > 0 && $rate <= 180) ||
+            ([llength $numbers] == 2 &&
+             (![isDecimal $settle] || !($settle >= 0 && $settle <= 3600)))} {
+            badUsage "bad --slew \"$slew\": expected DEG_PER_S\[,SETTLE_S\]: degrees a second\
+                more than 0 and at most 180, and seconds of settling from 0 to 3600"
+        }
+        dict set options slew [lmap number $numbers {
+            regsub {^([+-]?)0+(?=[0-9])} $number {\1}
+        }]
+    }
+}
+
+# The -timezone of Tcl's clock for local time: the site's, or -0700 for the fixed site.
+proc plan::clockTimezone {} {
+    variable timezone
+    if {$timezone eq ""} {
+        return -0700
+    }
+    return $timezone
+}
+
+# scheduleInstant -- an instant of the schedule as written: HH:MM, the first instant of
+# the night's window (local noon to local noon) with that local time; YYYY-MM-DDTHH:MM
+# with optional :SS and an offset (Z, +HH:MM, -HHMM), local time without one; or integer
+# seconds since 1970 UTC in decimal digits. Returns the seconds, or "" for other text.
+proc plan::scheduleInstant {text night} {
+    set zone [clockTimezone]
+    if {[regexp {^([0-9]{1,2}):([0-9]{2})$} $text -> h m]} {
+        scan $h %d h
+        scan $m %d m
+        if {$h > 23 || $m > 59} {
+            return ""
+        }
+        # The night opens at local noon of its date: a time before noon is the next day's.
+        set date [dict get $night date]
+        if {$h < 12} {
+            set date [clock format [clock add [clock scan $date -format %Y-%m-%d -gmt 1] \
+                1 day -gmt 1] -format %Y-%m-%d -gmt 1]
+        }
+        return [clock scan [format "%s %02d:%02d" $date $h $m] -format "%Y-%m-%d %H:%M" \
+            -timezone $zone]
+    }
+    set iso {^([0-9]{4}-[0-9]{2}-[0-9]{2})[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?(Z|[+-][0-9]{2}:?[0-9]{2})?$}
+    if {[regexp $iso $text -> date h m s offset]} {
+        if {$s eq ""} {
+            set s 00
+        }
+        set wall "$date $h:$m:$s"
+        if {[catch {clock scan $wall -format "%Y-%m-%d %H:%M:%S" -gmt 1} secs] ||
+            [clock format $secs -format "%Y-%m-%d %H:%M:%S" -gmt 1] ne $wall} {
+            return ""
+        }
+        if {$offset eq ""} {
+            return [clock scan $wall -format "%Y-%m-%d %H:%M:%S" -timezone $zone]
+        }
+        if {$offset ne "Z"} {
+            regexp {^([+-])([0-9]{2}):?([0-9]{2})$} $offset -> sign oh om
+            scan $oh %d oh
+            scan $om %d om
+            if {$oh > 23 || $om > 59} {
+                return ""
+            }
+            set secs [expr {$secs - ($sign eq "-" ? -1 : 1) * ($oh * 3600 + $om * 60)}]
+        }
+        return $secs
+    }
+    return [decimalInteger $text 1]
+}
+
+# The blocks of tolvar::schedule for the targets (see readTargets): each target's name,
+# place and motion; its duration (minutes) and priority from the file's columns, or the
+# default duration of the options and priority 1 where it has none; its earliest and
+# latest read by scheduleInstant. A bad cell ends the program naming the file and line.
+proc plan::scheduleBlocks {targets o night} {
+    set blocks {}
+    foreach target $targets {
+        set list [dict get $target list]
+        set block [dict create name [lindex $list 0] ra [lindex $list 1] dec [lindex $list 2]]
+        # The motion's fields as far as the target has them (tolvar::observable's order).
+        foreach key [lrange {pmra pmdec pm_epoch parallax rv} 0 [llength $list]-4] \
+            value [lrange $list 3 end] {
+            dict set block $key $value
+        }
+        set cells [dict create duration [dict get $o duration] priority 1]
+        foreach key {duration priority earliest latest} {
+            if {[dict exists $target $key] && [dict get $target $key] ne ""} {
+                dict set cells $key [dict get $target $key]
+            }
+        }
+        set where [dict get $target where]
+        foreach {key high expected} {
+            duration 1440 "minutes more than 0 and at most 1440"
+            priority 1000000 "a number more than 0 and at most 1000000"
+        } {
+            set value [dict get $cells $key]
+            if {![isDecimal $value] || !($value > 0 && $value <= $high)} {
+                badTargets $where "bad $key \"$value\": expected $expected"
+            }
+            regsub {^([+-]?)0+(?=[0-9])} $value {\1} value
+            dict set block $key $value
+        }
+        foreach key {earliest latest} {
+            if {![dict exists $cells $key]} {
+                continue
+            }
+            set value [dict get $cells $key]
+            set secs [scheduleInstant $value $night]
+            if {$secs eq ""} {
+                badTargets $where "bad $key \"$value\": expected HH:MM of the night,\
+                    YYYY-MM-DDTHH:MM\[:SS\]\[ZONE\] or seconds since 1970 UTC"
+            }
+            dict set block $key $secs
+        }
+        lappend blocks $block
+    }
+    return $blocks
+}
+
+# Runs tolvar::schedule for the targets with the command line's options. Returns its
+# result; a bad block ends the program naming the file and line (or the target of the
+# command line), status 2; a failure of the scheduler, status 1.
+proc plan::runSchedule {targets o night at epoch siteArgs} {
+    set blocks [scheduleBlocks $targets $o $night]
+    set names [lmap block $blocks {dict get $block name}]
+    foreach name [dict get $o done] {
+        if {$name ni $names} {
+            badUsage "bad --done \"$name\": no target has that name"
+        }
+    }
+    set args [list -at $at -epoch $epoch {*}$siteArgs {*}[constraintArgs $o] \
+        -method [dict get $o method] -done [dict get $o done]]
+    foreach option {resolution slew} {
+        if {[dict get $o $option] ne ""} {
+            lappend args -$option [dict get $o $option]
+        }
+    }
+    foreach option {start end} {
+        set text [dict get $o $option]
+        if {$text eq ""} {
+            continue
+        }
+        set secs [scheduleInstant $text $night]
+        if {$secs eq ""} {
+            badUsage "bad --$option \"$text\": expected HH:MM of the night,\
+                YYYY-MM-DDTHH:MM\[:SS\]\[ZONE\] or seconds since 1970 UTC"
+        }
+        lappend args -$option $secs
+    }
+    if {[catch {tolvar::schedule $blocks {*}$args} result options]} {
+        set code [dict get $options -errorcode]
+        if {[lrange $code 0 1] eq {TOLVAR BLOCK} && [lindex $code 2] ne ""} {
+            set target [lindex $targets [lindex $code 2]]
+            regsub {^block [0-9]+: } $result {} result
+            if {[regexp {^name "(.*)" is block ([0-9]+)'s too$} $result -> name other]} {
+                set first [dict get [lindex $targets $other] where]
+                set result "name \"$name\" is given twice[expr {$first eq "" ? "" :
+                    " (first at $first)"}]"
+            }
+            if {[dict get $target where] ne ""} {
+                badTargets [dict get $target where] $result
+            }
+            badUsage "target \"[dict get $target name]\": $result"
+        }
+        if {[lindex $code 0] eq "TOLVAR" &&
+            [lindex $code 1] in {VALUE CONFLICT} || [string match {bad -*} $result]} {
+            regsub {^bad -([a-z]+)} $result {bad --\1} result
+            regsub -all {(^|\s)-(start|end|altitude|airmass)\M} $result {\1--\2} result
+            badUsage $result
+        }
+        puts stderr "tolvar-plan: scheduling failed: [shown $result]"
+        finish 1
+    }
+    return $result
+}
+
+# The targets of the chart of a schedule: those observed, in the order of their
+# observations, the first 10 of them (the chart's most), as tolvar::chart takes them.
+proc plan::scheduleChartTargets {targets schedule} {
+    set byName {}
+    foreach target $targets {
+        dict set byName [dict get $target name] [dict get $target list]
+    }
+    set charted [lmap observation [dict get $schedule observations] {
+        dict get $byName [dict get $observation name]
+    }]
+    return [lrange $charted 0 9]
+}
+
+# Stretches {{start end} ...} as "HH:MM-HH:MM, ..." in the summary's time; "-" for none.
+proc plan::stretchesText {stretches utc} {
+    if {[llength $stretches] == 0} {
+        return -
+    }
+    return [join [lmap stretch $stretches {
+        lassign $stretch from to
+        string cat [summaryTime $from $utc] - [summaryTime $to $utc]
+    }] ", "]
+}
+
+# A number of the schedule to digits, or "-" for none.
+proc plan::numberText {format value} {
+    if {$value eq ""} {
+        return -
+    }
+    return [format $format $value]
+}
+
+# The schedule as text: a heading, one line an observation in time order (its start and
+# end, name, airmass at start, middle and end, Moon separation, sky, and the seconds of
+# slew and settling before it), the summary, and the blocks left out with their reasons.
+proc plan::printSchedule {result o limit} {
+    variable unscheduledWords
+    set utc [dict get $o utc]
+    set summary [dict get $result summary]
+    set slew [dict get $o slew]
+    if {$slew eq ""} {
+        set slew {0.8 0}
+    }
+    lassign $slew rate settle
+    if {$settle eq ""} {
+        set settle 0
+    }
+    puts "Schedule ([dict get $o method]) with [constraintText $o $limit];\
+        slew rate [shown $rate] deg/s, settling [shown $settle] s:"
+    set rows {}
+    foreach observation [dict get $result observations] {
+        dict with observation {
+            lappend rows [list [stretchesText [list [list $start $end]] $utc] [shown $name] \
+                [numberText %.3f $airmass_start] [numberText %.3f $airmass_middle] \
+                [numberText %.3f $airmass_end] [numberText %.1f $moon_separation] \
+                [numberText %.1f $sky] [expr {[llength $rows] ? round($slew) : "-"}]]
+        }
+    }
+    set header [list [expr {$utc ? "UT" : "local"}] target am_start am_mid am_end moon_sep \
+        sky slew_s]
+    set nameWidth [string length [lindex $header 1]]
+    foreach row $rows {
+        set nameWidth [expr {max($nameWidth, [string length [lindex $row 1]])}]
+    }
+    set format "  %-11s  %-*s  %8s  %6s  %6s  %8s  %5s  %6s"
+    puts [format $format [lindex $header 0] $nameWidth {*}[lrange $header 1 end]]
+    if {[llength $rows] == 0} {
+        puts "  (no observation)"
+    }
+    foreach row $rows {
+        puts [format $format [lindex $row 0] $nameWidth {*}[lrange $row 1 end]]
+    }
+    puts ""
+    puts "Summary:"
+    set dark [dict get $summary dark_time]
+    set darkLevel [dict get {astronomical -18 nautical -12 civil -6} \
+        [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]]
+    puts [format "  %-17s %.2f hours (Sun below %d degrees, from the start to the end)" \
+        "usable dark time" $dark $darkLevel]
+    puts [format "  %-17s %.2f hours in %d observations" observed [dict get $summary observed] \
+        [dict get $summary placed]]
+    puts [format "  %-17s %.1f%%" "fraction filled" [expr {100 * [dict get $summary filled]}]]
+    puts [format "  %-17s %.3f (priority x hours)" "weighted total" [dict get $summary weighted]]
+    if {[dict exists $summary bound]} {
+        puts [format "  %-17s %.3f, gap %.1f%%" bound [dict get $summary bound] \
+            [expr {100 * [dict get $summary gap]}]]
+    }
+    puts [format "  %-17s %s" idle [stretchesText [dict get $summary idle] $utc]]
+    puts ""
+    set unscheduled [dict get $result unscheduled]
+    if {[llength $unscheduled] == 0} {
+        puts "Unscheduled: none"
+        return
+    }
+    puts "Unscheduled:"
+    set nameWidth 0
+    foreach pair $unscheduled {
+        set nameWidth [expr {max($nameWidth, [string length [shown [lindex $pair 0]]])}]
+    }
+    foreach pair $unscheduled {
+        lassign $pair name reason
+        puts [format "  %-*s  %-16s  %s" $nameWidth [shown $name] $reason \
+            [dict get $unscheduledWords $reason]]
+    }
+}
+
+# The output of --schedule --format json: one object with the site, the epoch, the
+# constraints, the night and the schedule: its observations, summary and blocks left out,
+# instants as integer seconds with key_local (isoText) beside them.
+proc plan::printScheduleJson {siteInfo epoch o limit night result} {
+    set observations [lmap observation [dict get $result observations] {
+        set members {}
+        dict for {key value} $observation {
+            if {$key eq "name"} {
+                lappend members "\"name\": [jsonString $value]"
+                continue
+            }
+            lappend members "[jsonString $key]: [jsonNumber $value]"
+            if {$key in {start end}} {
+                lappend members "[jsonString ${key}_local]: [jsonIso $value]"
+            }
+        }
+        string cat "      {" [join $members {, }] "}"
+    }]
+    set summary [dict get $result summary]
+    set members {}
+    dict for {key value} $summary {
+        if {$key eq "method"} {
+            lappend members "\"method\": [jsonString $value]"
+        } elseif {$key eq "idle"} {
+            lappend members "\"idle\": \[[join [lmap stretch $value {
+                string cat "\[" [join $stretch {, }] "\]"
+            }] {, }]\]"
+            lappend members "\"idle_local\": \[[join [lmap stretch $value {
+                string cat "\[" [jsonIso [lindex $stretch 0]] ", " \
+                    [jsonIso [lindex $stretch 1]] "\]"
+            }] {, }]\]"
+        } else {
+            lappend members "[jsonString $key]: [jsonNumber $value]"
+        }
+    }
+    foreach key {bound gap} {
+        if {![dict exists $summary $key]} {
+            lappend members "[jsonString $key]: null"
+        }
+    }
+    set unscheduled [lmap pair [dict get $result unscheduled] {
+        lassign $pair name reason
+        string cat "      {\"name\": " [jsonString $name] ", \"reason\": " \
+            [jsonString $reason] "}"
+    }]
+    set constraints [list "\"altitude\": $limit"]
+    foreach key {airmass moonsep sky} {
+        set value [dict get $o $key]
+        lappend constraints "[jsonString $key]: [expr {$value eq "" ? "null" :
+            [jsonNumber [expr {double($value)}]]}]"
+    }
+    set dark [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]
+    lappend constraints "\"dark\": [jsonString $dark]"
+    puts "{"
+    puts "  \"site\": [siteJson $siteInfo],"
+    puts "  \"epoch\": [jsonString $epoch],"
+    puts "  \"constraints\": {[join $constraints {, }]},"
+    puts "  \"night\": [nightJson $night],"
+    puts "  \"schedule\": {"
+    foreach {key items comma} [list observations $observations , unscheduled $unscheduled ""] {
+        if {$key eq "unscheduled"} {
+            puts "    \"summary\": {[join $members {, }]},"
+        }
+        if {[llength $items] == 0} {
+            puts "    \"$key\": \[\]$comma"
+        } else {
+            puts "    \"$key\": \["
+            puts [join $items ",\n"]
+            puts "    \]$comma"
+        }
+    }
+    puts "  }"
+    puts "}"
+}
+
+# The output of --schedule --format csv: a header, one row an observation in time order,
+# then one row a block left out, its times and numbers empty and its reason given.
+proc plan::printScheduleCsv {result} {
+    set keys {name start start_local end end_local airmass_start airmass_middle airmass_end
+              moon_separation sky slew reason}
+    puts [join $keys ,]
+    foreach observation [dict get $result observations] {
+        set row [lmap key $keys {
+            switch -- $key {
+                start_local {isoText [dict get $observation start]}
+                end_local {isoText [dict get $observation end]}
+                reason {string cat}
+                default {dict get $observation $key}
+            }
+        }]
+        puts [join [lmap field $row {csvField $field}] ,]
+    }
+    foreach pair [dict get $result unscheduled] {
+        lassign $pair name reason
+        set row [list $name {*}[lrepeat 10 ""] $reason]
+        puts [join [lmap field $row {csvField $field}] ,]
+    }
+}
+
 # The program: the command line read, the night chosen, every target searched at once,
 # the chart written, then the output in its format.
 proc plan::main {words} {
@@ -1422,20 +1886,42 @@ proc plan::main {words} {
         }
         badUsage "target \"[dict get $target name]\": $results"
     }
+    set schedule ""
+    if {[dict get $o schedule]} {
+        set schedule [runSchedule $targets $o $night $at $epoch $siteArgs]
+    }
     # The chart is written before anything is printed, so that a file that cannot be
     # written stops the program before its output.
     set svg [dict get $o svg]
     if {$svg ne ""} {
+        set charted [lmap target $targets {dict get $target list}]
+        if {$schedule ne ""} {
+            set charted [scheduleChartTargets $targets $schedule]
+        }
         if {[catch {
-            tolvar::chart [lmap target $targets {dict get $target list}] -at $at \
-                -epoch $epoch {*}$siteArgs -file $svg
+            tolvar::chart $charted -at $at -epoch $epoch {*}$siteArgs -file $svg
         } message]} {
             puts stderr "tolvar-plan: [shown $message]"
             finish 1
         }
     }
-    set reasons [reasons $targets $results $at $epoch $siteArgs $o]
-    set order [summaryOrder $results [dict get $o sort]]
+    if {$schedule ne ""} {
+        switch -- [dict get $o format] {
+            json {
+                set info [expr {$site eq "" ? [tolvar::site get default] :
+                    [dict get $site info]}]
+                printScheduleJson $info $epoch $o $limit $night $schedule
+                return
+            }
+            csv {
+                printScheduleCsv $schedule
+                return
+            }
+        }
+    } else {
+        set reasons [reasons $targets $results $at $epoch $siteArgs $o]
+        set order [summaryOrder $results [dict get $o sort]]
+    }
 
     switch -- [dict get $o format] {
         json {
@@ -1450,7 +1936,11 @@ proc plan::main {words} {
     }
     printAlmanac $night $site $horizon $epoch [moonUpAtStart $night $at $nightArgs]
     puts ""
-    printSummary $targets $results $reasons $order $o $limit
+    if {$schedule ne ""} {
+        printSchedule $schedule $o $limit
+    } else {
+        printSummary $targets $results $reasons $order $o $limit
+    }
     if {[dict get $o table]} {
         foreach target $targets result $results {
             set events [tolvar::events {*}[placeArgs $target] -at $at -epoch $epoch {*}$siteArgs]
