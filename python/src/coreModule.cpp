@@ -19,6 +19,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -46,6 +47,8 @@
 #include "placeOfDate.h"
 #include "planSite.h"
 #include "precess.h"
+#include "schedule.h"
+#include "scheduleBlocks.h"
 #include "site.h"
 #include "spaceMotion.h"
 #include "sunTrack.h"
@@ -736,22 +739,26 @@ py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubl
         d["offsets"] = o;
     }
     const NIGHT night = nightOfWindow(window);
-    std::vector<OBSERVE_SUMMARY> summaries(n);
-    std::vector<long long> offsets(n + 1);
+    // The search's own arrays, left unfilled (it writes every value it gives): their
+    // pages are first touched on its threads, not here one after another.
+    std::unique_ptr<OBSERVE_SUMMARY[]> summaries(new OBSERVE_SUMMARY[n]);
+    std::unique_ptr<long long[]> offsets(new long long[n + 1]);
     // Room for two windows a target at first; a call that finds more is made again
     // with room for all.
-    std::vector<OBSERVE_WINDOW> windows(2 * n + 16);
+    size_t room = 2 * n + 16;
+    std::unique_ptr<OBSERVE_WINDOW[]> windows(new OBSERVE_WINDOW[room]);
     BATCH_PROBLEM problem;
     long long total;
     {
         py::gil_scoped_release release;
         for (;;) {
             total = batchObservable(s.pointer(), &night, &constraints, count, &targets.batch,
-                                    threads, summaries.data(), offsets.data(), windows.data(),
-                                    static_cast<long long>(windows.size()), &problem);
-            if (total < 0 || total <= static_cast<long long>(windows.size()))
+                                    threads, summaries.get(), offsets.get(), windows.get(),
+                                    static_cast<long long>(room), &problem);
+            if (total < 0 || total <= static_cast<long long>(room))
                 break;
-            windows.assign(static_cast<size_t>(total), OBSERVE_WINDOW{});
+            room = static_cast<size_t>(total);
+            windows.reset(new OBSERVE_WINDOW[room]);
         }
     }
     if (total < 0)
@@ -971,6 +978,174 @@ std::string chartSvg(const py::object& siteValue, const py::tuple& w,
     return svg;
 }
 
+// --- tolvar::schedule ------------------------------------------------------------------
+
+// An optional array of a call's blocks: count values, or none.
+std::vector<double> blockValues(const py::object& value, size_t count, const char* what)
+{
+    if (value.is_none())
+        return {};
+    const Doubles values = value.cast<Doubles>();
+    if (static_cast<size_t>(values.size()) != count)
+        throw py::value_error(std::string("schedule: ") + what + " has not one value a block");
+    return std::vector<double>(values.data(), values.data() + count);
+}
+
+// schedule(site, window, names, ra, dec, epoch, blocks, constraints, motion, done,
+// options) -- the night's schedule of tolvar::schedule (scheduleBlocks::run), the blocks
+// read and checked by the caller. blocks is (minutes, priority, earliest, latest), each
+// an array of one value a block (earliest and latest NAN for none); constraints the
+// arrays (altitude, sunBelow, moonSeparation, sky, step) of observe.h's fields;
+// motion (pmra, pmdec, epoch, parallax, rv) arrays or None each, or None; done one
+// flag a block; options (method, slew rate, settle, start, end, resolution, sunBelow)
+// as schedule.h's SCHEDULE_OPTIONS (start and end NAN for the window's).
+py::dict schedule(const py::object& siteValue, const py::tuple& w,
+                  const std::vector<std::string>& names, const Doubles& raHours,
+                  const Doubles& decDegrees, double epoch, const py::tuple& fields,
+                  const py::tuple& constraintFields, const py::object& motionValue,
+                  const std::vector<int>& done, const py::tuple& optionFields)
+{
+    const CallSite s = callSite(siteValue);
+    const nightChoice::NightWindow window = windowOf(w);
+    const size_t count = names.size();
+    if (static_cast<size_t>(raHours.size()) != count ||
+        static_cast<size_t>(decDegrees.size()) != count || done.size() != count)
+        throw py::value_error("schedule: not one place a block");
+    if (count > static_cast<size_t>(scheduleBlocks::maxBlocks))
+        throw py::value_error("schedule: too many blocks");
+    const std::vector<double> minutes = blockValues(fields[0], count, "duration");
+    const std::vector<double> priority = blockValues(fields[1], count, "priority");
+    const std::vector<double> earliest = blockValues(fields[2], count, "earliest");
+    const std::vector<double> latest = blockValues(fields[3], count, "latest");
+    std::vector<double> limits[5];
+    for (size_t k = 0; k < 5; ++k)
+        limits[k] = blockValues(constraintFields[k], count, "a constraint");
+    std::vector<double> motion[5];
+    if (!motionValue.is_none()) {
+        const py::tuple m = motionValue.cast<py::tuple>();
+        for (size_t k = 0; k < 5; ++k)
+            motion[k] = blockValues(m[k], count, "a motion field");
+    }
+    SCHEDULE_OPTIONS options;
+    scheduleOptionsDefault(&options);
+    options.method = optionFields[0].cast<int>();
+    options.slewRate = optionFields[1].cast<double>();
+    options.settle = optionFields[2].cast<double>();
+    options.start = optionFields[3].cast<double>();
+    options.end = optionFields[4].cast<double>();
+    options.resolution = optionFields[5].cast<double>();
+    options.sunBelow = optionFields[6].cast<double>();
+
+    std::vector<SCHEDULE_BLOCK> blocks(count);
+    for (size_t i = 0; i < count; ++i) {
+        SCHEDULE_BLOCK& b = blocks[i];
+        b.name = names[i].c_str();
+        b.duration = minutes.empty() ? NAN : scheduleBlocks::durationSeconds(minutes[i]);
+        b.priority = priority.empty() ? 1 : priority[i];
+        b.earliest = earliest.empty() ? NAN : earliest[i];
+        b.latest = latest.empty() ? NAN : latest[i];
+        observeConstraintsDefault(&b.constraints);
+        double* targets[5] = {&b.constraints.altitude, &b.constraints.sunBelow,
+                              &b.constraints.moonSeparation, &b.constraints.sky,
+                              &b.constraints.step};
+        for (size_t k = 0; k < 5; ++k)
+            if (!limits[k].empty())
+                *targets[k] = limits[k][i];
+        b.done = done[i];
+    }
+    const double* ra = raHours.data();
+    const double* dec = decDegrees.data();
+    const NIGHT night = scheduleBlocks::nightOfWindow(window.start, window.date.year,
+                                                      window.date.month, window.date.day);
+    scheduleBlocks::Outcome outcome;
+    int placed = -1;
+    bool moved = true;
+    size_t unmoved = 0;  // the block whose motion cannot be applied, where one cannot
+    {
+        py::gil_scoped_release release;
+        const MJD middle = scheduleBlocks::placeMjd(window.start);
+        for (size_t i = 0; i < count && moved; ++i) {
+            scheduleBlocks::Motion m;
+            if (!motion[0].empty()) {
+                m.pmRa = motion[0][i];
+                m.pmDec = motion[1].empty() ? 0 : motion[1][i];
+                m.epoch = motion[2].empty() ? NAN : motion[2][i];
+                m.parallax = motion[3].empty() ? 0 : motion[3][i];
+                m.rv = motion[4].empty() ? 0 : motion[4][i];
+                m.moving = m.pmRa != 0 || m.pmDec != 0;
+            }
+            moved = scheduleBlocks::placeOfDate(epoch, middle, ra[i], dec[i], m, &blocks[i].ra,
+                                                &blocks[i].dec);
+            unmoved = i;
+        }
+        if (moved)
+            placed = scheduleBlocks::run(s.pointer(), &night, blocks.data(),
+                                         static_cast<int>(count), &options, &outcome);
+    }
+    if (!moved)
+        throw py::value_error("the proper motion of block " + std::to_string(unmoved) +
+                              " cannot be applied");
+    if (placed == -2)
+        throw std::bad_alloc();
+    if (placed < 0)
+        throw py::value_error("the scheduler refused its arguments");
+
+    const size_t n = outcome.observations.size();
+    py::array_t<int64_t> block(n), start(n), end(n);
+    py::array_t<double> slew(n), airmassStart(n), airmassMiddle(n), airmassEnd(n),
+        moonSeparation(n), sky(n), weight(n);
+    auto finite = [](double x) { return isfinite(x) ? x : NAN; };
+    for (size_t k = 0; k < n; ++k) {
+        const SCHEDULE_OBSERVATION& o = outcome.observations[k];
+        block.mutable_data()[k] = o.block;
+        start.mutable_data()[k] = instantOf(o.start);
+        end.mutable_data()[k] = instantOf(o.end);
+        slew.mutable_data()[k] = o.slew;
+        airmassStart.mutable_data()[k] = finite(o.airmassStart);
+        airmassMiddle.mutable_data()[k] = finite(o.airmassMiddle);
+        airmassEnd.mutable_data()[k] = finite(o.airmassEnd);
+        moonSeparation.mutable_data()[k] = finite(o.moonSeparation);
+        sky.mutable_data()[k] = finite(o.sky);
+        weight.mutable_data()[k] = blocks[static_cast<size_t>(o.block)].priority;
+    }
+    py::array_t<int32_t> reasons(count);
+    std::copy(outcome.reasons.begin(), outcome.reasons.end(), reasons.mutable_data());
+    const size_t idleCount = outcome.idle.size();
+    py::array_t<int64_t> idleStart(idleCount), idleEnd(idleCount);
+    for (size_t k = 0; k < idleCount; ++k) {
+        idleStart.mutable_data()[k] = instantOf(outcome.idle[k].start);
+        idleEnd.mutable_data()[k] = instantOf(outcome.idle[k].end);
+    }
+    py::list reasonNames;
+    for (int r = SCHEDULE_PLACED; r <= SCHEDULE_DONE; ++r)
+        reasonNames.append(py::str(scheduleBlocks::reasonName(r)));
+    const SCHEDULE_SUMMARY& summary = outcome.summary;
+    py::dict d;
+    d["block"] = block;
+    d["start"] = start;
+    d["end"] = end;
+    d["slew"] = slew;
+    d["airmass_start"] = airmassStart;
+    d["airmass_middle"] = airmassMiddle;
+    d["airmass_end"] = airmassEnd;
+    d["moon_separation"] = moonSeparation;
+    d["sky"] = sky;
+    d["priority"] = weight;
+    d["reasons"] = reasons;
+    d["reason_names"] = reasonNames;
+    d["idle_start"] = idleStart;
+    d["idle_end"] = idleEnd;
+    d["placed"] = summary.placed;
+    d["dark_time"] = summary.darkTime;
+    d["observed"] = summary.observed;
+    d["filled"] = summary.filled;
+    d["weighted"] = summary.weighted;
+    d["bound"] = summary.bound;
+    d["gap"] = summary.gap;
+    d["iterations"] = summary.iterations;
+    return d;
+}
+
 // --- Text -------------------------------------------------------------------------------
 
 // read_sexagesimal(text) -- (0, value), or (1, 0) for malformed text, (2, 0) for a value
@@ -1072,6 +1247,7 @@ PYBIND11_MODULE(_core, m)
     m.def("season", &season);
     m.def("table", &table);
     m.def("chart", &chartSvg);
+    m.def("schedule", &schedule);
     m.def("read_sexagesimal", &readSexagesimal);
     m.def("read_date", &readDate);
     m.def("count_lines", &countLines);
@@ -1088,5 +1264,6 @@ PYBIND11_MODULE(_core, m)
     m.attr("ASTRONOMICAL") = NIGHT_ASTRONOMICAL_ALTITUDE;
     m.attr("NAUTICAL") = NIGHT_NAUTICAL_ALTITUDE;
     m.attr("CIVIL") = NIGHT_CIVIL_ALTITUDE;
+    m.attr("SCHEDULE_MAX_BLOCKS") = scheduleBlocks::maxBlocks;
     m.attr("VERSION") = "2.1";
 }

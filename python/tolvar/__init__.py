@@ -20,7 +20,8 @@ first-class numpy arrays and the GIL released around every batched call
 function gives the numbers of the Tcl command of the same name (``tolvar::observable``
 and the rest) for the same arguments, to the bit.
 
-Functions: Site, site, sites, night, sun, events, observable, season, table, chart.
+Functions: Site, site, sites, night, sun, events, observable, season, table, chart,
+schedule.
 
 Submodules (written over this API, imported on demand):
     tolvar.astroplan -- an adapter between astroplan's targets and constraints and these
@@ -73,7 +74,9 @@ __all__ = [
     "season",
     "table",
     "chart",
+    "schedule",
     "Result",
+    "Schedule",
     "Night",
     "CHUNK",
 ]
@@ -1484,3 +1487,453 @@ def chart(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None,
         with open(file, "w", encoding="utf-8", newline="") as out:
             out.write(svg)
     return svg
+
+
+# --- The schedule of a night ------------------------------------------------------------
+
+# The keys of a block, in the order of the errors' lists (tolvar::schedule's).
+_BLOCK_KEYS = ("name", "ra", "dec", "duration", "priority", "earliest", "latest", "airmass",
+               "altitude", "moonsep", "sky", "dark", "pmra", "pmdec", "pm_epoch", "parallax", "rv")
+_REQUIRED_KEYS = ("name", "ra", "dec", "duration")
+_METHODS = {"dispatch": 0, "optimal": 1}
+
+
+class _BlockError(ValueError):
+    pass
+
+
+def _block_error(index, message):
+    return _BlockError(f"block {index}: {message}")
+
+
+def _absent(value):
+    """Whether a block's value stands for no value: None, NaN, NaT or a masked entry."""
+    if value is None:
+        return True
+    if type(value).__name__ == "MaskedConstant":
+        return True
+    if isinstance(value, (float, _np.floating)):
+        return _math.isnan(value)
+    if isinstance(value, (_np.datetime64, _np.timedelta64)):
+        return bool(_np.isnat(value))
+    return False
+
+
+def _block_rows(blocks):
+    """The blocks as (keys, a function of a row's index giving its dict): from a list of
+    dicts, a numpy structured array, a pandas DataFrame or an astropy Table."""
+    if isinstance(blocks, _np.ndarray) and blocks.dtype.names is not None:
+        columns = {name: blocks[name] for name in blocks.dtype.names}
+        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}
+    if type(blocks).__name__ == "DataFrame" and hasattr(blocks, "columns"):
+        columns = {str(name): blocks[name].to_numpy() for name in blocks.columns}
+        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}
+    if hasattr(blocks, "colnames") and hasattr(blocks, "columns"):  # astropy Table
+        columns = {str(name): blocks[name] for name in blocks.colnames}
+        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}
+    if isinstance(blocks, dict) or isinstance(blocks, str):
+        raise TypeError("blocks: expected a list of dicts, a structured array, a DataFrame or a Table")
+    try:
+        items = list(blocks)
+    except TypeError:
+        raise TypeError("blocks: expected a list of dicts, a structured array, a DataFrame or a Table") from None
+    return len(items), lambda i: items[i]
+
+
+def _block_number(value):
+    """A block's numeric value as Tcl reads a number: ints, floats and their text."""
+    if isinstance(value, bool) or _is_quantity(value):
+        raise TypeError
+    if isinstance(value, str):
+        return float(value.strip())
+    return float(value)
+
+
+def _block_minutes(value):
+    if _is_quantity(value):
+        return float(value.to_value(_astropy_units().min))
+    if isinstance(value, (_np.timedelta64, _datetime.timedelta)):
+        return _np.timedelta64(value, "us").astype(_np.int64) / 60e6
+    return _block_number(value)
+
+
+def _block_ra(value):
+    """A block's right ascension in hours: text as the Tcl commands read it (hours, or
+    degrees with a d suffix), else degrees (a number or a Quantity)."""
+    if isinstance(value, bytes):
+        value = value.decode()
+    if isinstance(value, str):
+        return _ra_text(value)
+    if _is_quantity(value):
+        degrees = float(value.to_value(_astropy_units().deg))
+    else:
+        try:
+            degrees = _block_number(value)
+        except (TypeError, ValueError):
+            raise _bad("ra", value, "expected hours such as 13:22:30 or degrees such as 200.5d") from None
+    if not _math.isfinite(degrees):
+        raise _bad("ra", value, "not a finite number")
+    if not (0 <= degrees < 360):
+        raise _bad("ra", value, "right ascension in degrees is 0 to 360")
+    return degrees / 15
+
+
+def _motion_field(what, value, bound, unit):
+    try:
+        if _is_quantity(value):
+            u = _astropy_units()
+            value = value.to_value({"mas/yr": u.mas / u.yr, "mas": u.mas, "km/s": u.km / u.s}[unit])
+        number = _block_number(value)
+    except (TypeError, ValueError):
+        number = _math.nan
+    if not (-bound <= number <= bound):
+        raise _bad(what, value, f"expected {unit.replace('mas/yr', 'milliarcseconds a year').replace('mas', 'milliarcseconds')}, "
+                   f"a number from {-bound:g} to {bound:g}")
+    return number
+
+
+def _position_epoch(value):
+    """The epoch of a block's position, a Julian year (2016.0, "J2016.0" or a Time)."""
+    if type(value).__name__ == "Time" and hasattr(value, "jyear"):
+        epoch = float(value.jyear)
+    elif isinstance(value, str):
+        body = value[1:] if value.startswith("J") else value
+        epoch = float(body) if _re.fullmatch(r"[0-9]+(\.[0-9]+)?", body) else _math.nan
+    elif isinstance(value, (int, float, _np.integer, _np.floating)) and not isinstance(value, bool):
+        epoch = float(value)
+    else:
+        epoch = _math.nan
+    if not (1000 <= epoch <= 3000):
+        raise _bad("epoch", value, "expected the epoch of the position, a Julian year such as 2016.0 "
+                   "or J2016.0, from 1000 to 3000")
+    return epoch
+
+
+def _read_block(index, row, defaults):
+    """One block's values, as tolvar::schedule reads a block's dict, or raise."""
+    if not isinstance(row, dict):
+        if hasattr(row, "keys") and hasattr(row, "__getitem__"):
+            row = {k: row[k] for k in row.keys()}
+        else:
+            raise _block_error(index, f'expected a dict of name, ra, dec, duration, priority ... but got "{row}"')
+    values = {}
+    for key, value in row.items():
+        if key not in _BLOCK_KEYS:
+            keys = ", ".join(_BLOCK_KEYS[:-1]) + ", or " + _BLOCK_KEYS[-1]
+            raise _block_error(index, f'unknown key "{key}": must be {keys}')
+        if not _absent(value) or key in ("ra", "dec", "duration"):
+            values[key] = value
+    for key in _REQUIRED_KEYS:
+        if key not in values or values[key] is None:
+            raise _block_error(index, f'missing key "{key}"')
+
+    def reading(what, read, *args):
+        try:
+            return read(*args)
+        except ValueError as e:
+            raise _block_error(index, str(e)) from None
+
+    name = values["name"]
+    name = name.decode() if isinstance(name, bytes) else str(name)
+    ra = reading("ra", _block_ra, values["ra"])
+    dec_value = values["dec"]
+    dec_value = dec_value.decode() if isinstance(dec_value, bytes) else dec_value
+    dec = reading("dec", _angle, "dec", dec_value, -90, 90)
+    duration = values["duration"]
+    try:
+        minutes = _block_minutes(duration)
+    except (TypeError, ValueError):
+        minutes = _math.nan
+    if not (minutes > 0 and minutes <= 1440) or _math.floor(minutes * 60 + 0.5) < 1:
+        raise _block_error(index, f'bad duration "{_text(duration)}": expected minutes more than 0 '
+                           "(a second at least) and at most 1440")
+    priority = 1.0
+    if "priority" in values:
+        try:
+            priority = _block_number(values["priority"])
+        except (TypeError, ValueError):
+            priority = _math.nan
+        if not (priority > 0 and priority <= 1e6):
+            raise _block_error(index, f'bad priority "{_text(values["priority"])}": expected a number more '
+                               "than 0 and at most 1000000")
+    earliest = _math.nan
+    latest = _math.nan
+    if "earliest" in values:
+        earliest = float(reading("earliest", _instant, values["earliest"], "earliest"))
+    if "latest" in values:
+        latest = float(reading("latest", _instant, values["latest"], "latest"))
+    if earliest > latest:
+        raise _block_error(index, "latest is before earliest")
+    altitude, sun_below, moonsep, sky, step = defaults
+    if "airmass" in values and "altitude" in values:
+        raise _block_error(index, "keys airmass and altitude exclude each other")
+    if "airmass" in values:
+        altitude = _core.altitude_of_airmass(reading("airmass", _number, "airmass", values["airmass"], 1, 99))
+    if "altitude" in values:
+        altitude = reading("altitude", _angle, "altitude", values["altitude"], -90, 90)
+    if "moonsep" in values:
+        moonsep = reading("moonsep", _angle, "moonsep", values["moonsep"], 0, 180)
+    if "sky" in values:
+        sky = reading("sky", _number, "sky", values["sky"], 0, 30)
+    if "dark" in values:
+        dark = values["dark"]
+        if dark not in _DARKNESS:
+            raise _block_error(index, f'bad dark "{dark}": must be astronomical, nautical, or civil')
+        sun_below = _DARKNESS[dark]
+    motion = None
+    motion_keys = ("pmra", "pmdec", "pm_epoch", "parallax", "rv")
+    if any(k in values for k in motion_keys):
+        if "pmra" not in values or "pmdec" not in values:
+            raise _block_error(index, "a motion needs both pmra and pmdec")
+        motion = (
+            reading("pmra", _motion_field, "pmra", values["pmra"], 100000, "mas/yr"),
+            reading("pmdec", _motion_field, "pmdec", values["pmdec"], 100000, "mas/yr"),
+            reading("pm_epoch", _position_epoch, values["pm_epoch"]) if "pm_epoch" in values else _math.nan,
+            reading("parallax", _motion_field, "parallax", values["parallax"], 1000000, "mas")
+            if "parallax" in values else 0.0,
+            reading("rv", _motion_field, "rv", values["rv"], 100000, "km/s") if "rv" in values else 0.0,
+        )
+    return (name, ra, dec, minutes, priority, earliest, latest,
+            (altitude, sun_below, moonsep, sky, step), motion)
+
+
+def _slew(value):
+    """slew=: a rate (degrees a second) or (rate, settling seconds)."""
+    items = list(value) if isinstance(value, (tuple, list, _np.ndarray)) else [value]
+    text = " ".join(_text(v) for v in items)
+    try:
+        if not 1 <= len(items) <= 2:
+            raise ValueError
+        rate = _block_number(items[0])
+        settle = _block_number(items[1]) if len(items) == 2 else 0.0
+    except (TypeError, ValueError):
+        rate = settle = _math.nan
+    if not (0 < rate <= 180 and 0 <= settle <= 3600):
+        raise _bad("slew", text, "expected {degrees-per-second ?settle-seconds?}: a rate more than 0 "
+                   "and at most 180, a settling time from 0 to 3600")
+    return rate, settle
+
+
+class Schedule:
+    """A night's schedule of blocks, as ``tolvar::schedule`` makes it.
+
+    ``.observations``: a structured array in time order of name, start and end
+    (datetime64[s], UTC), airmass_start, airmass_middle and airmass_end (the library's
+    airmass), moon_separation (degrees, at the middle), sky (V mag per square arc second
+    at the middle; NaN with the Sun above -5 degrees), slew (seconds of slewing and
+    settling just before the observation; 0 for the first) and priority.
+
+    ``.summary``: a dict of method, placed (observations), dark_time and observed
+    (hours), filled (observed over dark time), weighted (the sum of priority times hours
+    observed), bound (optimal: no schedule of the blocks has a larger weighted total;
+    NaN for dispatch), gap ((bound - weighted) / bound; NaN for dispatch) and idle (a
+    structured array of the start and end of the dark stretches neither observed nor
+    slewed through).
+
+    ``.unscheduled``: a structured array of name and reason (no_window,
+    window_too_short, outside_range, lost_to_priority or done), in the blocks' order.
+
+    ``len()`` is the number of observations; ``.to_table()`` and ``.to_pandas()`` give
+    the observations as an astropy Table and a pandas DataFrame. Pickles."""
+
+    def __init__(self, observations, summary, unscheduled):
+        self.observations = observations
+        self.summary = summary
+        self.unscheduled = unscheduled
+
+    def __len__(self):
+        return len(self.observations)
+
+    def __iter__(self):
+        return iter(self.observations)
+
+    def to_pandas(self):
+        """The observations as a pandas DataFrame (units as the observations').
+
+        Example
+        -------
+        >>> s = tolvar.schedule([{"name": "M42", "ra": "5:35:17", "dec": "-5:23:28",
+        ...                       "duration": 30}], date="2026-12-24")
+        >>> s.to_pandas().columns[:3].tolist()
+        ['name', 'start', 'end']
+        """
+        import pandas
+
+        return pandas.DataFrame({k: self.observations[k] for k in self.observations.dtype.names})
+
+    def to_table(self):
+        """The observations as an astropy Table (units as the observations').
+
+        Example
+        -------
+        >>> s = tolvar.schedule([{"name": "M42", "ra": "5:35:17", "dec": "-5:23:28",
+        ...                       "duration": 30}], date="2026-12-24")
+        >>> len(s.to_table())
+        1
+        """
+        from astropy.table import Table
+
+        return Table(self.observations)
+
+    def __repr__(self):
+        return (f"<tolvar.Schedule of {len(self)} observations, "
+                f"{len(self.unscheduled)} blocks unscheduled, weighted {self.summary['weighted']:.6g}>")
+
+
+def schedule(blocks: Any, *, date: DateLike = None, at: Instant = None, night: Optional[Night] = None,
+             site: SiteLike = None, horizon: Optional[Sequence] = None, equinox: Any = "J2000",
+             airmass: Optional[float] = None, altitude: Any = None, moonsep: Any = None,
+             sky: Optional[float] = None, dark: str = "astronomical", step: float = 5,
+             slew: Any = (0.8, 0), start: Instant = None, end: Instant = None,
+             done: Sequence[str] = (), method: str = "dispatch", resolution: float = 5) -> Schedule:
+    """Which blocks to observe in a night, when and in what order, as
+    ``tolvar::schedule``.
+
+    Units: a block's ra and dec in degrees (or sexagesimal text: ra in hours, or degrees
+    with a d suffix; or Quantity), duration in minutes (or a Quantity or timedelta),
+    earliest and latest instants (as the package takes them), pmra and pmdec in
+    milliarcseconds a year (pmra times cos dec), parallax in milliarcseconds, rv in km/s;
+    altitude and moonsep in degrees, sky in V mag per square arc second, step and
+    resolution in minutes, slew in degrees a second and settling seconds; results'
+    instants datetime64[s] (UTC), hours in hours.
+
+    A block is one observation of a fixed target, made whole or not at all and at most
+    once, lying wholly inside one of its windows (tolvar.observable's, for its
+    constraints); the schedule fills the night with the largest weighted total, the sum
+    over its observations of priority times hours observed. Between two observations the
+    telescope slews along the great circle and settles; equal choices go to the block
+    whose name sorts first, so the same blocks in any order give the same schedule.
+
+    Parameters
+    ----------
+    blocks : list of dicts, numpy structured array, pandas DataFrame or astropy Table
+        One block a row, of the keys (columns) name, ra, dec and duration (required),
+        priority (more than 0, 1 by default), earliest, latest (the observation starts
+        at or after earliest and ends at or before latest), airmass or altitude, moonsep,
+        sky, dark (the block's own constraints), pmra, pmdec, pm_epoch, parallax, rv (its
+        space motion). A missing value (None, NaN, NaT, masked) of an optional column is
+        no value: the block takes the call's.
+    date, at, night : the night, as for observable().
+    site, horizon, equinox : as for observable(); a motion needs an equinox other than
+        "date".
+    airmass, altitude, moonsep, sky, dark, step : the constraints of the blocks without
+        their own, as for observable(); dark is also the darkness of the summary's
+        dark_time.
+    slew : (degrees a second, settling seconds) or a rate alone; (0.8, 0) by default.
+    start, end : instants; nothing starts before start nor ends after end (by default the
+        night's whole window).
+    done : names of blocks observed already, left out (reason done).
+    method : "dispatch" (the block of best merit next, then an improvement pass; some
+        milliseconds) or "optimal" (a search over slots of resolution minutes, 0.5 to 60,
+        that also proves a bound on every schedule's weighted total).
+
+    The C routine is called with the GIL released. Bad values raise ValueError with
+    tolvar::schedule's messages ("block 3: bad duration ..."), options named as here.
+
+    Returns
+    -------
+    Schedule
+        .observations, .summary and .unscheduled (see Schedule).
+
+    Example
+    -------
+    >>> blocks = [{"name": "M42", "ra": "5:35:17", "dec": "-5:23:28", "duration": 60, "priority": 2},
+    ...           {"name": "M31", "ra": "0:42:44", "dec": "41:16:09", "duration": 45}]
+    >>> s = tolvar.schedule(blocks, date="2026-12-24")
+    >>> [str(name) for name in s.observations["name"]]
+    ['M42', 'M31']
+    >>> s.observations["start"].dtype
+    dtype('<M8[s]')
+    """
+    # The options first, as the Tcl command reads its options before its blocks.
+    epoch = _equinox(equinox)
+    constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
+    rate, settle = _slew(slew)
+    if method not in _METHODS:
+        raise ValueError(f'bad method "{method}": must be dispatch or optimal')
+    minutes = _number("resolution", resolution, 0.5, 60)
+    first = _instant(start, "start")
+    last = _instant(end, "end")
+    if first is not None and last is not None and first > last:
+        raise ValueError("end is before start")
+    if isinstance(done, str):
+        done = [done]
+    done_names = set(str(d) for d in done)
+    fields = _call_site(site, horizon)
+    if night is not None:
+        if at is not None or date is not None:
+            raise ValueError("options night and date exclude each other")
+        if not isinstance(night, Night):
+            raise TypeError("night: expected a Night of tolvar.night()")
+        date = night["date"]
+        if site is None:
+            fields = night._site
+            if horizon is not None:
+                fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
+
+    count, row = _block_rows(blocks)
+    if count > _core.SCHEDULE_MAX_BLOCKS:
+        raise ValueError(f"too many blocks: {count}, at most {_core.SCHEDULE_MAX_BLOCKS}")
+    read = []
+    seen = {}
+    for i in range(count):
+        b = _read_block(i, row(i), constraints[:5])
+        if b[0] in seen:
+            raise _block_error(i, f'name "{b[0]}" is block {seen[b[0]]}\'s too')
+        seen[b[0]] = i
+        if b[8] is not None and _math.isnan(epoch):
+            raise ValueError(
+                f"block {i} has a proper motion, which needs the equinox of its coordinates: "
+                'give equinox, such as equinox="J2000" (not equinox="date")'
+            )
+        read.append(b)
+    window = _window(fields, at, date)
+
+    def column(k):
+        return _np.array([b[k] for b in read], dtype=_np.float64)
+
+    def limit(k):
+        return _np.array([b[7][k] for b in read], dtype=_np.float64)
+
+    motion = None
+    if any(b[8] is not None for b in read):
+        still = (0.0, 0.0, _math.nan, 0.0, 0.0)
+        motion = tuple(_np.array([(b[8] or still)[k] for b in read], dtype=_np.float64) for k in range(5))
+    names = [b[0] for b in read]
+    options = (_METHODS[method], rate, settle, _math.nan if first is None else float(first),
+               _math.nan if last is None else float(last), minutes * 60, constraints[1])
+    d = _core.schedule(fields, window, names, column(1), column(2), epoch,
+                       (column(3), column(4), column(5), column(6)),
+                       tuple(limit(k) for k in range(5)), motion,
+                       [1 if n in done_names else 0 for n in names], options)
+
+    name_array = _np.array(names, dtype=str) if names else _np.zeros(0, dtype="U1")
+    placed = d["block"]
+    observations = _np.empty(len(placed), dtype=[
+        ("name", name_array.dtype), ("start", "M8[s]"), ("end", "M8[s]"), ("airmass_start", "f8"),
+        ("airmass_middle", "f8"), ("airmass_end", "f8"), ("moon_separation", "f8"), ("sky", "f8"),
+        ("slew", "f8"), ("priority", "f8")])
+    observations["name"] = name_array[placed]
+    observations["start"] = _datetimes(d["start"])
+    observations["end"] = _datetimes(d["end"])
+    for key in ("airmass_start", "airmass_middle", "airmass_end", "moon_separation", "sky", "slew",
+                "priority"):
+        observations[key] = d[key]
+    reasons = d["reasons"]
+    left = _np.flatnonzero(reasons != 0)
+    reason_names = _np.array(d["reason_names"])
+    unscheduled = _np.empty(len(left), dtype=[("name", name_array.dtype), ("reason", "U16")])
+    unscheduled["name"] = name_array[left]
+    unscheduled["reason"] = reason_names[reasons[left]]
+    summary = {
+        "method": method,
+        "placed": int(d["placed"]),
+        "dark_time": d["dark_time"],
+        "observed": d["observed"],
+        "filled": d["filled"],
+        "weighted": d["weighted"],
+        "bound": d["bound"] if method == "optimal" else _math.nan,
+        "gap": d["gap"] if method == "optimal" else _math.nan,
+        "idle": _windows(d["idle_start"], d["idle_end"]),
+    }
+    return Schedule(observations, summary, unscheduled)
