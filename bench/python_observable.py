@@ -72,8 +72,8 @@ def best(function, rounds):
 
 
 class Stopwatch:
-    """The time spent inside tolvar._core.observable during a call, the fastest of the
-    calls timed."""
+    """The time spent inside tolvar._core.observable during a call (the search and the
+    filling of its records and windows), the fastest of the calls timed."""
 
     def __init__(self):
         self.fastest = math.inf
@@ -225,7 +225,7 @@ def main():
     want = 0.6 * cores
     rows.append((f"100,000 targets, {cores} threads against 1 ({cores} cores)", f"{speedup:.1f} x",
                  f">= {want:.1f} x", speedup >= want))
-    rows.append(("  the compiled search alone (tolvar._core.observable)",
+    rows.append(("  the compiled call alone (tolvar._core.observable: search and records)",
                  f"{single_search / threaded_search:.1f} x",
                  f"{single_search * 1e3:.0f} ms -> {threaded_search * 1e3:.1f} ms; the call "
                  f"{single * 1e3:.0f} -> {threaded * 1e3:.0f} ms", None))

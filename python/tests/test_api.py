@@ -407,6 +407,82 @@ def test_a_chunked_call_is_the_same_as_one():
     assert np.array_equal(whole.offsets, chunked.offsets)
 
 
+def test_default_names_and_sorted_windows_across_chunks():
+    # The compiled search writes the default names (the indices, numpy's text of an
+    # int64) chunk after chunk, and a sort moves each target's windows with it.
+    ra, dec = catalogue(2500)
+    whole = tolvar.observable(ra, dec, date="2026-12-24", moonsep=30)
+    assert whole["name"].dtype == np.arange(2500).astype(str).dtype
+    assert np.array_equal(whole["name"], np.arange(2500).astype(str))
+    saved = tolvar.CHUNK
+    tolvar.CHUNK = 700
+    try:
+        ranked = tolvar.observable(ra, dec, date="2026-12-24", moonsep=30, sort="hours", threads=3)
+    finally:
+        tolvar.CHUNK = saved
+    index = ranked["name"].astype(int)
+    assert np.array_equal(np.sort(index), np.arange(2500))
+    assert np.array_equal(ranked["hours"], whole["hours"][index])
+    assert np.all(np.diff(ranked["hours"]) <= 0)
+    assert ranked.offsets[-1] == len(whole.windows)
+    for i, j in enumerate(index):
+        assert np.array_equal(ranked.windows_of(i), whole.windows_of(j))
+    assert np.array_equal(tolvar._names(None, 12), np.arange(12).astype(str))
+    assert tolvar._names(None, 0).dtype == np.arange(0).astype(str).dtype
+
+
+def _records(count, **types):
+    fields = {"name": "U8", "hours": "f8", "best": "M8[s]", "best_airmass": "f8",
+              "moon_separation": "f8", "sky": "f8"}
+    fields.update(types)
+    return np.zeros(count, dtype=[(k, v) for k, v in fields.items() if v is not None])
+
+
+@pytest.mark.parametrize(
+    "records, offsets, error",
+    [
+        (_records(3), np.zeros(4, dtype=np.int64), None),
+        (_records(2), np.zeros(4, dtype=np.int64), ValueError),
+        (_records(3, sky=None), np.zeros(4, dtype=np.int64), ValueError),
+        (_records(3, best="f8"), np.zeros(4, dtype=np.int64), TypeError),
+        (_records(3, best="M8[ms]"), np.zeros(4, dtype=np.int64), TypeError),
+        (_records(3, hours=">f8"), np.zeros(4, dtype=np.int64), TypeError),
+        (np.zeros(3), np.zeros(4, dtype=np.int64), TypeError),
+        (_records(3), np.zeros(3, dtype=np.int64), TypeError),
+        (_records(3), np.zeros(4), TypeError),
+        (_records(3), np.zeros(8, dtype=np.int64)[::2], TypeError),
+        (_records(3), None, TypeError),
+    ],
+)
+def test_the_search_fills_only_records_it_can(records, offsets, error):
+    window = tolvar._core.choose_night(None, None, (2026, 12, 24), 0)
+    constraints = (tolvar._core.altitude_of_airmass(2.0), -18.0, 0.0, math.nan, 300.0)
+    ra, dec = np.array([5.588, 18.6, 0.71]), np.array([-5.39, 38.8, 41.27])
+    call = lambda: tolvar._core.observable(None, window, ra, dec, 2000.0, constraints, 1, None,  # noqa: E731
+                                           records=records, offsets=offsets, base=5, numbered=7)
+    if error is None:
+        d = call()
+        plain = tolvar._core.observable(None, window, ra, dec, 2000.0, constraints, 1, None)
+        assert list(records["name"]) == ["7", "8", "9"]
+        assert np.array_equal(records["hours"], plain["hours"])
+        assert np.array_equal(records["best"].view(np.int64), plain["best"])
+        assert np.array_equal(offsets, plain["offsets"] + 5)
+        assert np.array_equal(d["windows"]["start"].view(np.int64), plain["window_start"])
+        assert np.array_equal(d["windows"]["end"].view(np.int64), plain["window_end"])
+        return
+    before = (records.copy(), None if offsets is None else offsets.copy())
+    with pytest.raises(error):
+        call()
+    assert records.tobytes() == before[0].tobytes()
+    if offsets is not None:
+        assert offsets.tobytes() == before[1].tobytes()
+    frozen = _records(3)
+    frozen.flags.writeable = False
+    with pytest.raises(ValueError):
+        tolvar._core.observable(None, window, ra, dec, 2000.0, constraints, 1, None,
+                                records=frozen, offsets=np.zeros(4, dtype=np.int64))
+
+
 def test_the_gil_is_released_in_a_search():
     # With a switch interval of an hour, a thread hands the GIL over only when it
     # releases it: the counting thread can advance while the search runs only if the

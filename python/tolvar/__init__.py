@@ -202,7 +202,7 @@ def _angle_array(value, what, hours):
     array = _np.atleast_1d(_np.asarray(value))
     if array.dtype.kind not in "iuf":
         raise TypeError(f"{what}: expected numbers (degrees), text or a Quantity")
-    array = array.astype(_np.float64)
+    array = array.astype(_np.float64, copy=False)
     return array / 15 if hours else array
 
 
