@@ -391,7 +391,7 @@ public:
     // exact false: the relaxation above; true: the slotted problem itself, its
     // observations starting on slot edges, each duration and slew rounded up to whole
     // slots (its paths, each block taken once, are schedules; its values no bound).
-    Relaxation(const Scheduler& s, double resolution, bool exact) : s(s), exact(exact)
+    Relaxation(const Scheduler& s, double resolution, bool exact) : s(s)
     {
         const size_t n = s.blocks.size();
         r = resolution;
@@ -443,7 +443,6 @@ public:
 
 private:
     const Scheduler& s;
-    bool exact;
     double r;
     double first;
     int slots;
