@@ -23,8 +23,9 @@ bright).
                      line, or in double quotes), or CSV with a header naming its
                      columns: name, ra (or ra_deg, degrees), dec, and optionally pmra,
                      pmdec (mas/yr, pmra with cos dec), pm_epoch, parallax (mas), rv
-                     (km/s), duration, priority, earliest, latest; # starts a comment
-                     line
+                     (km/s), duration, priority, earliest, latest, and the target's
+                     own airmass, altitude, moonsep, sky, dark (for --schedule);
+                     # starts a comment line
   --date YYYY-MM-DD  the night that starts on the evening of this local date
   --at SECONDS       the night that holds this instant (seconds since 1970 UTC, in
                      decimal digits, - first before 1970); without --date or --at,
@@ -372,7 +373,8 @@ proc plan::isDecimal {text} {
 # Returns a list of target dicts: name; list, the target as tolvar::observable takes it
 # ({name ra dec ?pmra pmdec ?pm_epoch? ?parallax? ?rv??}, ra_deg as "DEGREESd"); ra and
 # dec as given (ra_deg with its d); where, "FILE:LINE"; and the scheduling columns
-# (duration, priority, earliest, latest) where the file has them, as written. A file
+# (duration, priority, earliest, latest, and the target's own constraints airmass,
+# altitude, moonsep, sky, dark) where the file has them, as written. A file
 # that cannot be read, or a bad line, ends the program with status 2.
 proc plan::readTargets {path} {
     set label [expr {$path eq "-" ? "standard input" : $path}]
@@ -438,13 +440,14 @@ proc plan::blankTarget {where line} {
 # of ra and ra_deg among them.
 proc plan::csvColumns {where fields} {
     set known {name ra ra_deg dec pmra pmdec pm_epoch parallax rv duration priority
-               earliest latest}
+               earliest latest airmass altitude moonsep sky dark}
     set columns {}
     foreach field $fields {
         set column [string tolower $field]
         if {$column ni $known} {
             badTargets $where "unknown column \"$field\": expected name, ra or ra_deg, dec,\
-                pmra, pmdec, pm_epoch, parallax, rv, duration, priority, earliest, latest"
+                pmra, pmdec, pm_epoch, parallax, rv, duration, priority, earliest, latest,\
+                airmass, altitude, moonsep, sky, dark"
         }
         if {$column in $columns} {
             badTargets $where "column \"$field\" given twice"
@@ -521,7 +524,7 @@ proc plan::csvTarget {where columns line} {
     set target [dict create name $name \
         list [list $name [dict get $row ra] [dict get $row dec] {*}$motion] \
         ra [dict get $row ra] dec [dict get $row dec] where $where]
-    foreach column {duration priority earliest latest} {
+    foreach column {duration priority earliest latest airmass altitude moonsep sky dark} {
         if {[dict exists $row $column]} {
             dict set target $column [dict get $row $column]
         }
@@ -1519,6 +1522,23 @@ proc plan::scheduleBlocks {targets o night} {
                     YYYY-MM-DDTHH:MM\[:SS\]\[ZONE\] or seconds since 1970 UTC"
             }
             dict set block $key $secs
+        }
+        # The target's own constraints, in place of the command line's; tolvar::schedule
+        # checks their ranges. Numbers are decimal (Tcl would read 010 as octal).
+        foreach key {airmass altitude moonsep sky dark} {
+            if {![dict exists $target $key] || [dict get $target $key] eq ""} {
+                continue
+            }
+            set value [dict get $target $key]
+            if {$key eq "dark"} {
+                dict set block dark $value
+            } elseif {[isDecimal $value]} {
+                dict set block $key [regsub {^([+-]?)0+(?=[0-9])} $value {\1}]
+            } elseif {$key eq "altitude" && [readAngle $value "" ""] ne ""} {
+                dict set block altitude [lindex [readAngle $value "" ""] 0]
+            } else {
+                badTargets $where "bad $key \"$value\": expected a decimal number"
+            }
         }
         lappend blocks $block
     }
