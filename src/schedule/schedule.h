@@ -150,7 +150,7 @@ TOLVAR_API STATUS scheduleOptionsDefault(SCHEDULE_OPTIONS* pOptions);
  *           written) for a null pointer where one is needed, a block or option out of
  *           range or not a number, an earliest after its latest, a start after the end,
  *           or a night or site that observeNightNewAtSite refuses; -2 (nothing written)
- *           when memory is refused.
+ *           when the memory of a night's context is refused.
  * Notes:    the windows are observeNightWindows' for each block's constraints (a night's
  *           context is made once for each distinct set of constraints); an observation
  *           starts on a whole second. Dispatch costs some microseconds a block; optimal
