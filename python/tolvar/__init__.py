@@ -1348,8 +1348,11 @@ def season(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None
         hours[first:last] = h
         best_month[first:last] = b
     target_names = _names(names, count)
-    # Summed month after month, as the Tcl command sums them.
-    totals = _np.array([sum(row) for row in hours.tolist()]) if count else _np.zeros(0)
+    # Summed month after month, as the Tcl command sums them: January, plus February,
+    # and so on, one column at a time for every target at once.
+    totals = hours[:, 0].copy()
+    for month in range(1, 12):
+        totals += hours[:, month]
     order = _order(sort, target_names, totals, _np.where(best_month == 0, _np.nan, best_month))
     records = _np.empty(count, dtype=[("name", target_names.dtype), ("hours", "f8", (12,)),
                                       ("best_month", "i4")])
