@@ -161,9 +161,9 @@ def tables():
     rows = [[b.get(k) for k in keys] for b in BLOCKS]
     floats = {"duration", "priority", "earliest", "latest", "airmass", "altitude", "moonsep"}
     dtype = [(k, "f8" if k in floats else "U16") for k in keys]
-    array = np.array([tuple(math.nan if v is None and k in floats else (v or "") if k not in floats else v
+    # Missing values: NaN in a column of numbers, an empty text in one of texts.
+    array = np.array([tuple((math.nan if k in floats else "") if v is None else v
                             for k, v in zip(keys, r)) for r in rows], dtype=dtype)
-    # An empty dark is no value only where it is missing: the string column's blank.
     out = [("structured", array)]
     pandas = pytest.importorskip("pandas")
     frame = pandas.DataFrame(BLOCKS)
@@ -181,17 +181,10 @@ def tables():
 def test_tables_give_the_lists_schedule():
     expected = tolvar.schedule(BLOCKS, date=DATE, method="optimal")
     for kind, blocks in tables():
-        if kind == "structured":
-            # Text columns have no missing value: the blank dark is left to the call.
-            blocks = blocks[[k for k in blocks.dtype.names if k != "dark"]]
-            expected_here = tolvar.schedule([{k: v for k, v in b.items() if k != "dark"} for b in BLOCKS],
-                                            date=DATE, method="optimal")
-        else:
-            expected_here = expected
         got = tolvar.schedule(blocks, date=DATE, method="optimal")
-        assert got.observations.tolist() == expected_here.observations.tolist(), kind
-        assert got.unscheduled.tolist() == expected_here.unscheduled.tolist(), kind
-        assert got.summary["weighted"] == expected_here.summary["weighted"], kind
+        assert got.observations.tolist() == expected.observations.tolist(), kind
+        assert got.unscheduled.tolist() == expected.unscheduled.tolist(), kind
+        assert got.summary["weighted"] == expected.summary["weighted"], kind
 
 
 def tcl_error(blocks, options):

@@ -1523,24 +1523,25 @@ def _absent(value):
 
 
 def _block_rows(blocks):
-    """The blocks as (keys, a function of a row's index giving its dict): from a list of
-    dicts, a numpy structured array, a pandas DataFrame or an astropy Table."""
+    """The blocks as (count, a function of a row's index giving its dict, whether they
+    are a table): from a list of dicts, a numpy structured array, a pandas DataFrame or
+    an astropy Table."""
+    columns = None
     if isinstance(blocks, _np.ndarray) and blocks.dtype.names is not None:
         columns = {name: blocks[name] for name in blocks.dtype.names}
-        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}
-    if type(blocks).__name__ == "DataFrame" and hasattr(blocks, "columns"):
+    elif type(blocks).__name__ == "DataFrame" and hasattr(blocks, "columns"):
         columns = {str(name): blocks[name].to_numpy() for name in blocks.columns}
-        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}
-    if hasattr(blocks, "colnames") and hasattr(blocks, "columns"):  # astropy Table
+    elif hasattr(blocks, "colnames") and hasattr(blocks, "columns"):  # astropy Table
         columns = {str(name): blocks[name] for name in blocks.colnames}
-        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}
+    if columns is not None:
+        return len(blocks), lambda i: {k: c[i] for k, c in columns.items()}, True
     if isinstance(blocks, dict) or isinstance(blocks, str):
         raise TypeError("blocks: expected a list of dicts, a structured array, a DataFrame or a Table")
     try:
         items = list(blocks)
     except TypeError:
         raise TypeError("blocks: expected a list of dicts, a structured array, a DataFrame or a Table") from None
-    return len(items), lambda i: items[i]
+    return len(items), lambda i: items[i], False
 
 
 def _block_number(value):
@@ -1612,8 +1613,9 @@ def _position_epoch(value):
     return epoch
 
 
-def _read_block(index, row, defaults):
-    """One block's values, as tolvar::schedule reads a block's dict, or raise."""
+def _read_block(index, row, defaults, table=False):
+    """One block's values, as tolvar::schedule reads a block's dict, or raise. In a
+    table, an empty text of an optional column is no value too."""
     if not isinstance(row, dict):
         if hasattr(row, "keys") and hasattr(row, "__getitem__"):
             row = {k: row[k] for k in row.keys()}
@@ -1624,7 +1626,8 @@ def _read_block(index, row, defaults):
         if key not in _BLOCK_KEYS:
             keys = ", ".join(_BLOCK_KEYS[:-1]) + ", or " + _BLOCK_KEYS[-1]
             raise _block_error(index, f'unknown key "{key}": must be {keys}')
-        if not _absent(value) or key in ("ra", "dec", "duration"):
+        blank = table and isinstance(value, str) and value == ""
+        if not (_absent(value) or blank) or key in ("ra", "dec", "duration"):
             values[key] = value
     for key in _REQUIRED_KEYS:
         if key not in values or values[key] is None:
@@ -1815,7 +1818,7 @@ def schedule(blocks: Any, *, date: DateLike = None, at: Instant = None, night: O
         at or after earliest and ends at or before latest), airmass or altitude, moonsep,
         sky, dark (the block's own constraints), pmra, pmdec, pm_epoch, parallax, rv (its
         space motion). A missing value (None, NaN, NaT, masked) of an optional column is
-        no value: the block takes the call's.
+        no value: the block takes the call's; so is an empty text in a table's column.
     date, at, night : the night, as for observable().
     site, horizon, equinox : as for observable(); a motion needs an equinox other than
         "date".
@@ -1874,13 +1877,13 @@ def schedule(blocks: Any, *, date: DateLike = None, at: Instant = None, night: O
             if horizon is not None:
                 fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
 
-    count, row = _block_rows(blocks)
+    count, row, table = _block_rows(blocks)
     if count > _core.SCHEDULE_MAX_BLOCKS:
         raise ValueError(f"too many blocks: {count}, at most {_core.SCHEDULE_MAX_BLOCKS}")
     read = []
     seen = {}
     for i in range(count):
-        b = _read_block(i, row(i), constraints[:5])
+        b = _read_block(i, row(i), constraints[:5], table)
         if b[0] in seen:
             raise _block_error(i, f'name "{b[0]}" is block {seen[b[0]]}\'s too')
         seen[b[0]] = i
