@@ -48,7 +48,8 @@ bright).
                      time
   --format FORMAT    text (the default), json (one object) or csv (one row a target)
   --svg FILE         also write the night's chart (SVG) to FILE, first of all; at most
-                     10 targets (with --schedule, the first 10 observed)
+                     10 targets (with --schedule, the schedule: every observation in a
+                     band, the curves of the 10 of most weight)
   --schedule         in place of the summary, a schedule of the night: one observation
                      a target, its duration (minutes) and priority from the file's
                      columns, or --duration and priority 1; earliest and latest as
@@ -1563,8 +1564,10 @@ proc plan::runSchedule {targets o night at epoch siteArgs} {
             lappend args -$option [dict get $o $option]
         }
     }
+    set span {}
     foreach option {start end} {
         set text [dict get $o $option]
+        lappend span ""
         if {$text eq ""} {
             continue
         }
@@ -1574,6 +1577,7 @@ proc plan::runSchedule {targets o night at epoch siteArgs} {
                 YYYY-MM-DDTHH:MM\[:SS\]\[ZONE\] or seconds since 1970 UTC"
         }
         lappend args -$option $secs
+        lset span end $secs
     }
     if {[catch {tolvar::schedule $blocks {*}$args} result options]} {
         set code [dict get $options -errorcode]
@@ -1599,20 +1603,9 @@ proc plan::runSchedule {targets o night at epoch siteArgs} {
         puts stderr "tolvar-plan: scheduling failed: [shown $result]"
         finish 1
     }
+    # The start and end asked for, for the text ("" for the night's window's).
+    dict set result span $span
     return $result
-}
-
-# The targets of the chart of a schedule: those observed, in the order of their
-# observations, the first 10 of them (the chart's most), as tolvar::chart takes them.
-proc plan::scheduleChartTargets {targets schedule} {
-    set byName {}
-    foreach target $targets {
-        dict set byName [dict get $target name] [dict get $target list]
-    }
-    set charted [lmap observation [dict get $schedule observations] {
-        dict get $byName [dict get $observation name]
-    }]
-    return [lrange $charted 0 9]
 }
 
 # Stretches {{start end} ...} as "HH:MM-HH:MM, ..." in the summary's time; "-" for none.
@@ -1637,6 +1630,7 @@ proc plan::numberText {format value} {
 # The schedule as text: a heading, one line an observation in time order (its start and
 # end, name, airmass at start, middle and end, Moon separation, sky, and the seconds of
 # slew and settling before it), the summary, and the blocks left out with their reasons.
+# result: runSchedule's, with its span.
 proc plan::printSchedule {result o limit} {
     variable unscheduledWords
     set utc [dict get $o utc]
@@ -1679,8 +1673,11 @@ proc plan::printSchedule {result o limit} {
     set dark [dict get $summary dark_time]
     set darkLevel [dict get {astronomical -18 nautical -12 civil -6} \
         [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]]
-    puts [format "  %-17s %.2f hours (Sun below %d degrees, from the start to the end)" \
-        "usable dark time" $dark $darkLevel]
+    lassign [dict get $result span] from to
+    set span [expr {$from eq "" ? "" : " from [summaryTime $from $utc]"}]
+    append span [expr {$to eq "" ? "" : " until [summaryTime $to $utc]"}]
+    puts [format "  %-17s %.2f hours (Sun below %d degrees%s)" "usable dark time" $dark \
+        $darkLevel [expr {$span eq "" ? "" : ",$span"}]]
     puts [format "  %-17s %.2f hours in %d observations" observed [dict get $summary observed] \
         [dict get $summary placed]]
     puts [format "  %-17s %.1f%%" "fraction filled" [expr {100 * [dict get $summary filled]}]]
@@ -1914,12 +1911,14 @@ proc plan::main {words} {
     # written stops the program before its output.
     set svg [dict get $o svg]
     if {$svg ne ""} {
-        set charted [lmap target $targets {dict get $target list}]
+        # A schedule's chart: its observations in a band, the curves of the ten of most
+        # weight (tolvar::chart -schedule).
+        set chartArgs [list [lmap target $targets {dict get $target list}] -epoch $epoch]
         if {$schedule ne ""} {
-            set charted [scheduleChartTargets $targets $schedule]
+            set chartArgs [list {} -schedule $schedule]
         }
         if {[catch {
-            tolvar::chart $charted -at $at -epoch $epoch {*}$siteArgs -file $svg
+            tolvar::chart {*}$chartArgs -at $at {*}$siteArgs -file $svg
         } message]} {
             puts stderr "tolvar-plan: [shown $message]"
             finish 1
