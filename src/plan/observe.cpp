@@ -203,6 +203,11 @@ ObserveNight::ObserveNight(const PlanSite& site, const SiteWindow& window,
         n.sunSine = sin(degreesToRadians(sky.sunAltitude(t)));
         nodes.push_back(n);
     }
+    for (const Interval& d : dark) {
+        for (double edge : {d.start, floor(d.start + 0.5), d.end, floor(d.end + 0.5)})
+            if (edgeStates.empty() || !(edgeStates.back().first == edge))
+                edgeStates.emplace_back(edge, stateAt(edge));
+    }
     if (!sampled)
         return;
     gridFirst = static_cast<long long>(floor((dark.front().start - start) / limits.step));
@@ -240,6 +245,14 @@ SkyState ObserveNight::stateAt(double t) const
     s.moonAltitude = degreesOfSine(sinAltitude(s.moon, s.cosLst, s.sinLst));
     s.moonPhase = radiansToDegrees(moonPhase(NightSky::mjdOf(t)));
     return s;
+}
+
+SkyState ObserveNight::edgeOrStateAt(double t) const
+{
+    for (const auto& [instant, state] : edgeStates)
+        if (instant == t)
+            return state;
+    return stateAt(t);
 }
 
 double ObserveNight::hourAngle(const TargetPlace& target, double t) const
@@ -294,7 +307,7 @@ void ObserveNight::cutByGrid(const TargetPlace& target, double a, double b,
     const double start = static_cast<double>(sky.start()), step = limits.step;
     std::vector<double> times, values;
     times.push_back(a);
-    values.push_back(margin(target, stateAt(a)));
+    values.push_back(margin(target, edgeOrStateAt(a)));
     const auto gridCount = static_cast<long long>(grid.size());
     for (auto k = static_cast<long long>(floor((a - start) / step)) + 1;; ++k) {
         const double t = start + static_cast<double>(k) * step;
@@ -308,7 +321,7 @@ void ObserveNight::cutByGrid(const TargetPlace& target, double a, double b,
                                                          : margin(target, stateAt(t)));
     }
     times.push_back(b);
-    values.push_back(margin(target, stateAt(b)));
+    values.push_back(margin(target, edgeOrStateAt(b)));
 
     const crossingInternal::Curve curve = [this, &target](double t) {
         return margin(target, stateAt(t));
@@ -405,15 +418,23 @@ void ObserveNight::summarize(const TargetPlace& target, const std::vector<Interv
     s.best = floor(best + 0.5);
 
     // The airmass of the altitude, from the engine's formula: a horizon record turns
-    // through no frame, so a context serves any thread.
-    const double lst = sky.lst(s.best);
-    const double altitude = degreesOfSine(sinAltitude(target.unit, cos(lst), sin(lst)));
+    // through no frame, so a context serves any thread. With the track, the state at
+    // best brings the sidereal time's cosine and sine, the same values as taken here
+    // without it.
+    SkyState state{};
+    if (tracked()) {
+        state = edgeOrStateAt(s.best);
+    } else {
+        const double lst = sky.lst(s.best);
+        state.cosLst = cos(lst);
+        state.sinLst = sin(lst);
+    }
+    const double altitude = degreesOfSine(sinAltitude(target.unit, state.cosLst, state.sinLst));
     COORD place;
     coordSetAzAlt(&place, 0, degreesToRadians(altitude), 0);
     s.bestAirmass = engineSite::coordAirmassAt(sky.site().engine, &place);
     if (!tracked())
         return;
-    const SkyState state = stateAt(s.best);
     s.moonSeparation = moonSeparation(target, state);
     s.sky = skyTotal(target, state, s.moonSeparation);
 }

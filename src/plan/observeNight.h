@@ -16,6 +16,7 @@
 #define TOLVAR_OBSERVENIGHT_H
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "halfArc.h"
@@ -155,6 +156,11 @@ private:
     std::vector<Node> nodes;
     long long gridFirst = 0;  // index of the first grid sample: at start + k * step
     std::vector<SkyState> grid;
+    // The states at the darkness's edges, as they are and rounded to the second: where
+    // many targets' windows open or close and their best moments fall (a target setting
+    // in the dark is best at dusk, one rising at dawn); stateAt of those instants, made
+    // once.
+    std::vector<std::pair<double, SkyState>> edgeStates;
     std::optional<horizonMask::MaskedHorizon> horizon;  // a mask that hides, or none
 
     double hourAngle(const TargetPlace& target, double t) const;
@@ -164,6 +170,8 @@ private:
     double skyTotal(const TargetPlace& target, const SkyState& s, double separation) const;
     // Every constraint's margin, its least: >= 0 where all hold.
     double margin(const TargetPlace& target, const SkyState& s) const;
+    // stateAt(t), taken from edgeStates where t is one of their instants.
+    SkyState edgeOrStateAt(double t) const;
     void cutByGrid(const TargetPlace& target, double a, double b,
                    std::vector<Interval>* pWindows) const;
 };

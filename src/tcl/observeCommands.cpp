@@ -215,9 +215,11 @@ bool outOfMemoryFor(Tcl_Interp* interp, size_t count)
 // empty value for every "none".
 class Shared {
 public:
-    explicit Shared(std::initializer_list<const char*> names) : none(Tcl_NewObj())
+    explicit Shared(std::initializer_list<const char*> names)
+        : none(Tcl_NewObj()), zero(Tcl_NewDoubleObj(0.0))
     {
         Tcl_IncrRefCount(none);
+        Tcl_IncrRefCount(zero);
         for (const char* name : names) {
             Tcl_Obj* key = Tcl_NewStringObj(name, -1);
             Tcl_IncrRefCount(key);
@@ -229,6 +231,7 @@ public:
         for (Tcl_Obj* key : keys)
             Tcl_DecrRefCount(key);
         Tcl_DecrRefCount(none);
+        Tcl_DecrRefCount(zero);
     }
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
@@ -251,12 +254,115 @@ public:
                               : none;
     }
     Tcl_Obj* number(double value) const { return isfinite(value) ? Tcl_NewDoubleObj(value) : none; }
+    // A count of hours: the one object of 0.0 for none (a target never up shares it).
+    Tcl_Obj* hours(double value) const
+    {
+        return value == 0 && !signbit(value) ? zero : Tcl_NewDoubleObj(value);
+    }
     Tcl_Obj* empty() const { return none; }
 
 private:
     static const size_t maxKeys = 8;
     Tcl_Obj* none;
+    Tcl_Obj* zero;
     std::vector<Tcl_Obj*> keys;
+};
+
+// bitsEqual -- whether two values are the same bits (a NAN equal to itself).
+template <typename T>
+bool bitsEqual(const T& a, const T& b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The objects a search's windows share: the instants of the darkness's edges (rounded to
+// the second), where the windows of every target up at dusk open and of every target up
+// at dawn close, and for each stretch of darkness the list of the one window that fills
+// it with its hours, which every target up all through it has. Made when first asked
+// for; held until the call ends.
+class DarkEdges {
+public:
+    // A stretch of darkness: its edges rounded, and the objects made for it.
+    struct Stretch {
+        double start, end;
+        Tcl_Obj* startObj = nullptr;
+        Tcl_Obj* endObj = nullptr;
+        Tcl_Obj* windows = nullptr;  // {{start end}}
+        Tcl_Obj* hours = nullptr;    // the hours of the first window that filled it
+        double hoursValue = 0;
+    };
+
+    explicit DarkEdges(const std::vector<Interval>& dark)
+    {
+        for (const Interval& d : dark)
+            stretches.push_back({floor(d.start + 0.5), floor(d.end + 0.5)});
+    }
+    ~DarkEdges()
+    {
+        for (Stretch& d : stretches)
+            for (Tcl_Obj* o : {d.startObj, d.endObj, d.windows, d.hours})
+                if (o != nullptr)
+                    Tcl_DecrRefCount(o);
+    }
+    DarkEdges(const DarkEdges&) = delete;
+    DarkEdges& operator=(const DarkEdges&) = delete;
+
+    // The object of an instant, seconds, rounded as Shared::instant rounds them: the
+    // shared one for an edge of the darkness, else a new one.
+    Tcl_Obj* instant(const Shared& shared, double secs)
+    {
+        const double rounded = floor(secs + 0.5);
+        for (Stretch& d : stretches) {
+            if (rounded == d.start)
+                return held(&d.startObj, shared, secs);
+            if (rounded == d.end)
+                return held(&d.endObj, shared, secs);
+        }
+        return shared.instant(secs);
+    }
+    // The stretch of darkness that a window (seconds) fills, its edges the same when
+    // rounded, or null.
+    Stretch* filled(const Interval& w)
+    {
+        for (Stretch& d : stretches)
+            if (floor(w.start + 0.5) == d.start && floor(w.end + 0.5) == d.end)
+                return &d;
+        return nullptr;
+    }
+    // The windows list of the one window w that fills d, made once.
+    Tcl_Obj* windowsOf(const Shared& shared, Stretch* d, const Interval& w)
+    {
+        if (d->windows == nullptr) {
+            Tcl_Obj* pair[2] = {instant(shared, w.start), instant(shared, w.end)};
+            Tcl_Obj* one = Tcl_NewListObj(2, pair);
+            d->windows = Tcl_NewListObj(1, &one);
+            Tcl_IncrRefCount(d->windows);
+        }
+        return d->windows;
+    }
+    // The object of the hours of a window that fills d: one shared by every value the
+    // same to the bit as the first.
+    Tcl_Obj* hoursOf(const Shared& shared, Stretch* d, double hours)
+    {
+        if (d->hours == nullptr) {
+            d->hours = shared.hours(hours);
+            Tcl_IncrRefCount(d->hours);
+            d->hoursValue = hours;
+        }
+        return bitsEqual(d->hoursValue, hours) ? d->hours : shared.hours(hours);
+    }
+
+private:
+    std::vector<Stretch> stretches;
+
+    static Tcl_Obj* held(Tcl_Obj** pObj, const Shared& shared, double secs)
+    {
+        if (*pObj == nullptr) {
+            *pObj = shared.instant(secs);
+            Tcl_IncrRefCount(*pObj);
+        }
+        return *pObj;
+    }
 };
 
 // The Sun's track that an interpreter's calls share: its nodes depend on the date alone,
@@ -324,13 +430,6 @@ bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
 // The most targets of a list whose records a call keeps for the next (some 500 bytes a
 // target while the list lives).
 const size_t maxMemoTargets = 20000;
-
-// bitsEqual -- whether two values are the same bits (a NAN equal to itself).
-template <typename T>
-bool bitsEqual(const T& a, const T& b)
-{
-    return memcmp(&a, &b, sizeof a) == 0;
-}
 
 // sameSite -- whether two sites (null: the fixed site) have the same values.
 bool sameSite(const TOLVAR_SITE* a, const TOLVAR_SITE* b)
@@ -530,18 +629,34 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     };
     const Shared shared(
         {"name", "windows", "hours", "best", "best_airmass", "moon_separation", "sky"});
+    DarkEdges edges(night.darkness());
+    // A target with no window has the same record in every search of its list: that of
+    // the list's last search, where it had none there too, serves again.
+    const auto* previous = static_cast<const ObservableMemo*>(targets.memo());
     std::vector<Tcl_Obj*> pairs;
     for (size_t i : order) {
         const Result& r = results[i];
+        if (r.count == 0 && previous != nullptr && isnan(previous->best[i])) {
+            records.push(previous->records[i]);  // within the room reserved
+            continue;
+        }
         Tcl_Obj* windowList = shared.empty();
+        Tcl_Obj* hoursObj = nullptr;
         // The instant of best is often a window's edge: the same value, one object.
         const double best = floor(r.summary.best + 0.5);
         Tcl_Obj* bestObj = nullptr;
-        if (r.count > 0) {
+        if (r.count == 1) {
+            const Interval& w = allWindows[r.first];
+            if (DarkEdges::Stretch* d = edges.filled(w); d != nullptr) {
+                windowList = edges.windowsOf(shared, d, w);
+                hoursObj = edges.hoursOf(shared, d, r.summary.hours);
+            }
+        }
+        if (r.count > 0 && windowList == shared.empty()) {
             pairs.clear();
             for (size_t k = r.first; k < r.first + r.count; ++k) {
-                Tcl_Obj* pair[2] = {shared.instant(allWindows[k].start),
-                                    shared.instant(allWindows[k].end)};
+                Tcl_Obj* pair[2] = {edges.instant(shared, allWindows[k].start),
+                                    edges.instant(shared, allWindows[k].end)};
                 for (int e = 0; e < 2; ++e)
                     if (bestObj == nullptr && isfinite(best) &&
                         floor((e == 0 ? allWindows[k].start : allWindows[k].end) + 0.5) == best)
@@ -553,8 +668,8 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         Tcl_Obj* values[keyCount];
         values[keyName] = targets[i].name;
         values[keyWindows] = windowList;
-        values[keyHours] = Tcl_NewDoubleObj(r.summary.hours);
-        values[keyBest] = bestObj != nullptr ? bestObj : shared.instant(r.summary.best);
+        values[keyHours] = hoursObj != nullptr ? hoursObj : shared.hours(r.summary.hours);
+        values[keyBest] = bestObj != nullptr ? bestObj : edges.instant(shared, r.summary.best);
         values[keyBestAirmass] = shared.number(r.summary.bestAirmass);
         values[keyMoonSeparation] = shared.number(r.summary.moonSeparation);
         values[keySky] = shared.number(r.summary.sky);
