@@ -1598,6 +1598,10 @@ proc plan::runSchedule {targets o night at epoch siteArgs} {
             [lindex $code 1] in {VALUE CONFLICT} || [string match {bad -*} $result]} {
             regsub {^bad -([a-z]+)} $result {bad --\1} result
             regsub -all {(^|\s)-(start|end|altitude|airmass)\M} $result {\1--\2} result
+            # A time as written, not as its seconds.
+            if {[regexp {^bad --(start|end) "[^"]*"(.*)$} $result -> option rest]} {
+                set result "bad --$option \"[dict get $o $option]\"$rest"
+            }
             badUsage $result
         }
         puts stderr "tolvar-plan: scheduling failed: [shown $result]"
