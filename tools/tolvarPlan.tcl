@@ -1444,14 +1444,18 @@ proc plan::scheduleInstant {text night} {
         if {$h > 23 || $m > 59} {
             return ""
         }
-        # The night opens at local noon of its date: a time before noon is the next day's.
+        # That time on the night's date, or where it falls before the window opens (local
+        # noon of standard time), on the next day.
         set date [dict get $night date]
-        if {$h < 12} {
-            set date [clock format [clock add [clock scan $date -format %Y-%m-%d -gmt 1] \
-                1 day -gmt 1] -format %Y-%m-%d -gmt 1]
-        }
-        return [clock scan [format "%s %02d:%02d" $date $h $m] -format "%Y-%m-%d %H:%M" \
+        set secs [clock scan [format "%s %02d:%02d" $date $h $m] -format "%Y-%m-%d %H:%M" \
             -timezone $zone]
+        if {$secs < [dict get $night start]} {
+            set next [clock format [clock add [clock scan $date -format %Y-%m-%d -gmt 1] \
+                1 day -gmt 1] -format %Y-%m-%d -gmt 1]
+            set secs [clock scan [format "%s %02d:%02d" $next $h $m] \
+                -format "%Y-%m-%d %H:%M" -timezone $zone]
+        }
+        return $secs
     }
     set iso {^([0-9]{4}-[0-9]{2}-[0-9]{2})[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2}))?(Z|[+-][0-9]{2}:?[0-9]{2})?$}
     if {[regexp $iso $text -> date h m s offset]} {
