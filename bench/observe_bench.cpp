@@ -11,6 +11,12 @@
 // real one: this measures, it does not test. Given --benchmark_min_time=T with T under
 // 0.1 (the options of the other benchmarks), it only runs each figure briefly.
 //
+// Beside the times, the instructions of one call of each of the three paths for 1,000
+// targets, counted by valgrind's callgrind (repeatable where times are not): the
+// program runs itself under it once a path (--instructions=warm, other or cold, with
+// --calls=N), callgrind counting only the calls measured. Without valgrind on the PATH,
+// or in a brief run, the counts are left out.
+//
 // This program creates its interpreter itself, so it calls Tcl directly; the library
 // reaches the same Tcl through the stubs table that tolvarAppInit sets up.
 
@@ -24,6 +30,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "night.h"
 #include "observe.h"
@@ -44,6 +52,14 @@ const int coldCalls = sizeof coldDates / sizeof coldDates[0];
 // and the records of its last search of each; measured on another machine, so that only
 // their ratios carry over).
 const double warmGoal = 0.4, warmBefore = 0.69, newListGoal = 1.2, newListBefore = 2.3;
+// The same list for another search and a cold call, 1,000 targets: the milliseconds
+// before the records shared what targets have alike (measured on the machine the goals
+// were set on, so that only the ratios carry over), the goals as ratios of them, and
+// the instructions of one call of each path then, as printInstructions counts them
+// (callgrind, a Release build, glibc 2.36 and Tcl 8.6.13 of Debian 12).
+const double otherBefore = 0.40, otherGoalRatio = 0.58, coldBefore = 0.64, coldGoalRatio = 0.52;
+const double warmInstructionsBefore = 53351, otherInstructionsBefore = 4100877,
+             coldInstructionsBefore = 6866962;
 
 // A pseudo-random target list, the same every run: positions uniform on the sky, as
 // sexagesimal text the way a catalogue gives them.
@@ -70,15 +86,34 @@ std::string targetText(int count, unsigned seed)
     return text;
 }
 
-// Seconds one call of the words takes, freeing its result included; exits on an error.
-double timeCall(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words)
+// One call of the words, freeing its result included; exits on an error. The calls
+// whose instructions are counted are this routine's (callgrind's --toggle-collect
+// names it), so it is kept out of line and named apart.
+extern "C" __attribute__((noinline)) void observeBenchMeasuredCall(Tcl_Interp* interp, int count,
+                                                                   Tcl_Obj* const words[])
 {
-    const Clock::time_point start = Clock::now();
+    if (Tcl_EvalObjv(interp, count, words, 0) != TCL_OK) {
+        fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
+        exit(1);
+    }
+    Tcl_ResetResult(interp);
+}
+
+// The same call, not counted: the calls that prepare a measured one.
+void unmeasuredCall(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words)
+{
     if (Tcl_EvalObjv(interp, static_cast<int>(words.size()), words.data(), 0) != TCL_OK) {
         fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
         exit(1);
     }
     Tcl_ResetResult(interp);
+}
+
+// Seconds one call of the words takes, freeing its result included; exits on an error.
+double timeCall(Tcl_Interp* interp, const std::vector<Tcl_Obj*>& words)
+{
+    const Clock::time_point start = Clock::now();
+    observeBenchMeasuredCall(interp, static_cast<int>(words.size()), words.data());
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -129,7 +164,7 @@ Figure warmCall(Tcl_Interp* interp, Tcl_Obj* list, const std::vector<const char*
         w.push_back(text(o));
         Tcl_IncrRefCount(w.back());
     }
-    timeCall(interp, w);
+    unmeasuredCall(interp, w);
     std::vector<double> times;
     for (int i = 0; i < calls; ++i)
         times.push_back(timeCall(interp, w));
@@ -146,7 +181,7 @@ Figure otherSearchCall(Tcl_Interp* interp, Tcl_Obj* list, int calls)
                                          text(warmDate), text("-airmass"), text("2")}),
                                   words({text("tolvar::observable"), list, text("-date"),
                                          text(warmDate), text("-airmass"), text("2.000001")})};
-    timeCall(interp, w[0]);
+    unmeasuredCall(interp, w[0]);
     std::vector<double> times;
     for (int i = 0; i < calls; ++i)
         times.push_back(timeCall(interp, w[(i + 1) % 2]));
@@ -168,11 +203,12 @@ Figure newListCall(Tcl_Interp* interp, const std::string& targets, int calls)
     return figureOf(times);
 }
 
-// The median of calls each for a new night with a list freshly made from text.
-Figure coldCall(Tcl_Interp* interp, const std::string& targets)
+// The median of calls each for a new night with a list freshly made from text (at most
+// calls of them).
+Figure coldCall(Tcl_Interp* interp, const std::string& targets, int calls = coldCalls)
 {
     std::vector<double> times;
-    for (int i = 0; i < coldCalls; ++i) {
+    for (int i = 0; i < std::min(calls, coldCalls); ++i) {
         std::vector<Tcl_Obj*> w =
             words({text("tolvar::observable"), text(targets), text("-date"), text(coldDates[i])});
         times.push_back(timeCall(interp, w));
@@ -228,6 +264,100 @@ void printRow(const char* what, int count, Figure f)
            f.median * 1e3, f.least * 1e3, f.median * 1e6 / count);
 }
 
+// The value of an option --name=value among the arguments, or null.
+const char* optionValue(int argc, char* argv[], const char* name)
+{
+    const size_t length = strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return argv[i] + length + 1;
+    return nullptr;
+}
+
+// The calls of one path for 1,000 targets whose instructions callgrind counts, when the
+// program runs under it (--instructions=path --calls=N): each path's preparing calls are
+// not counted. False for an unknown path.
+bool countedCalls(const char* path, int calls)
+{
+    Tcl_Interp* interp = newPackageInterp();
+    const std::string targets = targetText(1000, 7);
+    Tcl_Obj* list = text(targets);
+    Tcl_IncrRefCount(list);
+    bool known = true;
+    if (strcmp(path, "warm") == 0) {
+        warmCall(interp, list, {}, calls);
+    } else if (strcmp(path, "other") == 0) {
+        otherSearchCall(interp, list, calls);
+    } else if (strcmp(path, "cold") == 0) {
+        // One night and list first, so that what any first call makes is not counted.
+        std::vector<Tcl_Obj*> w =
+            words({text("tolvar::observable"), text(targets), text("-date"), text(warmDate)});
+        unmeasuredCall(interp, w);
+        release(w);
+        coldCall(interp, targets, calls);
+    } else {
+        known = false;
+    }
+    Tcl_DecrRefCount(list);
+    Tcl_DeleteInterp(interp);
+    return known;
+}
+
+// The instructions of one call of a path, counted by running this program under
+// callgrind; 0 where that fails.
+double instructionsPerCall(const char* self, const char* path, int calls)
+{
+    char outFile[] = "/tmp/observe_bench_callgrind_XXXXXX";
+    const int fd = mkstemp(outFile);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    const std::string command = std::string("valgrind --tool=callgrind --callgrind-out-file=") +
+                                outFile + " --toggle-collect=observeBenchMeasuredCall '" + self +
+                                "' --instructions=" + path + " --calls=" + std::to_string(calls) +
+                                " >/dev/null 2>&1";
+    double total = 0;
+    if (system(command.c_str()) == 0) {
+        FILE* f = fopen(outFile, "r");
+        char line[256];
+        while (f != nullptr && fgets(line, sizeof line, f) != nullptr)
+            if (strncmp(line, "totals:", 7) == 0 || strncmp(line, "summary:", 8) == 0)
+                total = atof(strchr(line, ':') + 1);
+        if (f != nullptr)
+            fclose(f);
+    }
+    remove(outFile);
+    return total / calls;
+}
+
+// The instructions of a call of each path for 1,000 targets beside those before, when
+// valgrind is at hand.
+void printInstructions(const char* self)
+{
+    if (system("valgrind --version >/dev/null 2>&1") != 0) {
+        printf("  instructions: valgrind not found, left out\n");
+        return;
+    }
+    const struct {
+        const char* path;
+        const char* what;
+        int calls;
+        double before;
+    } paths[] = {
+        {"warm", "warm (the same search again)", 10, warmInstructionsBefore},
+        {"other", "same list, another search", 10, otherInstructionsBefore},
+        {"cold", "cold (new night, list from text)", 10, coldInstructionsBefore},
+    };
+    printf("  instructions of one call, 1,000 targets (callgrind):\n");
+    for (const auto& p : paths) {
+        const double count = instructionsPerCall(self, p.path, p.calls);
+        printf("    %-34s %12.0f", p.what, count);
+        if (p.before > 0 && count > 0)
+            printf("  (before %.0f: %.2fx)", p.before, count / p.before);
+        printf("\n");
+    }
+}
+
 }  // namespace
 
 // Whether the options ask for a brief run: --benchmark_min_time below 0.1 (seconds).
@@ -242,6 +372,10 @@ bool briefRun(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    if (const char* path = optionValue(argc, argv, "--instructions"); path != nullptr) {
+        const char* calls = optionValue(argc, argv, "--calls");
+        return countedCalls(path, calls != nullptr ? std::max(1, atoi(calls)) : 1) ? 0 : 2;
+    }
     const bool brief = briefRun(argc, argv);
     auto calls = [brief](int many) { return brief ? 1 : many; };
     Tcl_Interp* interp = newPackageInterp();
@@ -260,13 +394,14 @@ int main(int argc, char* argv[])
     printf(
         "tolvar::observable, one night, airmass 2 in astronomical darkness "
         "(the defaults):\n");
-    Figure warm[3], newList[3];
+    Figure warm[3], newList[3], other[3], cold[3];
     for (int k = 0; k < 3; ++k) {
-        printRow("cold (new night, list from text)", counts[k], coldCall(interp, texts[k]));
+        cold[k] = coldCall(interp, texts[k]);
+        printRow("cold (new night, list from text)", counts[k], cold[k]);
         warm[k] = warmCall(interp, lists[k], {}, calls(counts[k] > 1000 ? 21 : 101));
         printRow("warm (same night, same list)", counts[k], warm[k]);
-        printRow("same list, another search", counts[k],
-                 otherSearchCall(interp, lists[k], calls(counts[k] > 1000 ? 21 : 101)));
+        other[k] = otherSearchCall(interp, lists[k], calls(counts[k] > 1000 ? 21 : 101));
+        printRow("same list, another search", counts[k], other[k]);
         newList[k] = newListCall(interp, texts[k], calls(counts[k] > 1000 ? 21 : 101));
         printRow("new list (same night, from text)", counts[k], newList[k]);
     }
@@ -276,6 +411,21 @@ int main(int argc, char* argv[])
         "before %.2f)\n",
         warm[1].median * 1e3, warmGoal, warmBefore, newList[1].median * 1e3, newListGoal,
         newListBefore);
+    printf(
+        "  1,000 targets, ms: same list, another search %.3f (before %.2f, goal %.2f: %.2fx of "
+        "%.2fx), cold %.3f (before %.2f, goal %.2f: %.2fx of %.2fx)\n",
+        other[1].median * 1e3, otherBefore, otherBefore * otherGoalRatio,
+        other[1].median * 1e3 / otherBefore, otherGoalRatio, cold[1].median * 1e3, coldBefore,
+        coldBefore * coldGoalRatio, cold[1].median * 1e3 / coldBefore, coldGoalRatio);
+    if (!brief) {
+        // This program's own file, for valgrind to run.
+        char self[4096];
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length > 0) {
+            self[length] = '\0';
+            printInstructions(self);
+        }
+    }
     printf("  each target beyond the first 1,000 (warm, medians): %.3f us\n",
            (warm[2].median - warm[1].median) / (counts[2] - counts[1]) * 1e6);
     printf("  the C routine alone (observeNightWindows, summary included): %.3f us/target\n",
