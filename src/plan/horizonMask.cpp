@@ -172,7 +172,11 @@ MaskedHorizon::MaskedHorizon(const TOLVAR_SITE& site, double limitDegrees,
       sinLimit(0),
       cosLimit(1),
       sinHighest(0),
-      cosHighest(1)
+      cosHighest(1),
+      perCosLimit(1),
+      perCosHighest(1),
+      branchTurn(0),
+      branchCurve(0)
 {
     const int n = pointCount;
     kinksMade = !hiding || n < 2;  // no kinks to set out
@@ -182,6 +186,17 @@ MaskedHorizon::MaskedHorizon(const TOLVAR_SITE& site, double limitDegrees,
     cosLimit = sqrt(std::max(0.0, 1 - sinLimit * sinLimit));
     sinHighest = top.sine();
     cosHighest = sqrt(std::max(0.0, 1 - sinHighest * sinHighest));
+    if (cosLimit > 0 && cosHighest > 0) {
+        perCosLimit = 1 / cosLimit;
+        perCosHighest = 1 / cosHighest;
+        // directCrossings' T, P and the scale of its bound of |g''| (it says how).
+        const double tangent =
+            std::max(fabs(sinLimit) * perCosLimit, fabs(sinHighest) * perCosHighest);
+        const double cosL = fabs(cosLat);
+        branchTurn = fabs(sinLat) + cosL * tangent;
+        const double azCurve = cosL * tangent * branchTurn + cosL * cosL * (1 + tangent * tangent);
+        branchCurve = degreesToRadians(azCurve * cosL + branchTurn * cosL * branchTurn);
+    }
     for (int i = 0; i < n; ++i)
         points[i] = site.mask[i];
     if (n < 2)
@@ -604,16 +619,18 @@ struct MaskedHorizon::Level {
     double sinAz;    // |sin A|
     double hSlope;   // h's slope there, degrees per degree of azimuth
     double room;     // degrees of azimuth to the nearest kink of h either side, or more
+    double bend;     // d2A/dalt2 along the diurnal circle, per degree (when asked)
 };
 
 // levelAt -- the point of a branch at an altitude.
 //
 // Given:    t  the target; m  the altitude, degrees, within the branch's; sinM  its sine;
-//           side  -1 for the rising branch, +1 for the setting one.
+//           side  -1 for the rising branch, +1 for the setting one; withBend  whether
+//           to work out d2A/dalt2 too (bend is 0 otherwise).
 // Returns:  the point: g, its slope, the hour angle's cosine, the azimuth and the rest.
 // Changes:  *pSegment, as pieceAt changes it.
 MaskedHorizon::Level MaskedHorizon::levelAt(const Target& t, double m, double sinM, int side,
-                                            int* pSegment) const
+                                            int* pSegment, bool withBend) const
 {
     Level l;
     l.cosH = std::max(-1.0, std::min(1.0, (sinM - sinLat * t.sinDec) / (cosLat * t.cosDec)));
@@ -622,12 +639,23 @@ MaskedHorizon::Level MaskedHorizon::levelAt(const Target& t, double m, double si
     const double east = -t.cosDec * sinH;
     l.azimuth = azimuthOf(north, east);
     // A' / alt', per radian of hour angle each.
-    const double level2 = north * north + east * east;
-    const double level = sqrt(level2);
-    const double altRate = cosLat * east / level;
-    const double azRate = sinLat - cosLat * north * sinM / level2;
+    const double perLevel = 1 / sqrt(north * north + east * east);  // sec alt
+    const double sinA = east * perLevel, cosA = north * perLevel, tanAlt = sinM * perLevel;
+    const double altRate = cosLat * sinA;
+    const double azRate = sinLat - cosLat * cosA * tanAlt;
     l.turning = azRate / altRate;
-    l.sinAz = fabs(east) / level;
+    l.sinAz = fabs(sinA);
+    l.bend = 0;
+    if (withBend) {
+        // The second derivatives along the hour angle, of alt' = cos lat sin A and of
+        // A' = sin lat - cos lat cos A tan alt, and from them that of A in the altitude:
+        // (A'' alt' - A' alt'') / alt'^3.
+        const double altCurve = cosLat * cosA * azRate;
+        const double azCurve =
+            cosLat * sinA * azRate * tanAlt - cosLat * cosA * altRate * (perLevel * perLevel);
+        l.bend = degreesToRadians((azCurve * altRate - azRate * altCurve) /
+                                  (altRate * altRate * altRate));
+    }
     horizonAt(m, &l, pSegment);
     return l;
 }
@@ -701,38 +729,41 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
         if (cosElongation >= cosLow && cosElongation <= cosHigh)
             return false;
     }
-    const double sinAz = t.cosDec * std::min(sqrt(1 - cosLow * cosLow) / cosLimit,
-                                             sqrt(1 - cosHigh * cosHigh) / cosHighest);
-    const double tangent = std::max(fabs(sinLimit) / cosLimit, fabs(sinHighest) / cosHighest);
+    // T, P and the scale of G2 depend on the site and the horizon alone (the
+    // constructor's branchTangent, branchTurn and branchCurve).
+    const double sinAz = t.cosDec * std::min(sqrt(1 - cosLow * cosLow) * perCosLimit,
+                                             sqrt(1 - cosHigh * cosHigh) * perCosHighest);
     const double cosL = fabs(cosLat);
-    const double p = fabs(sinLat) + cosL * tangent;
+    const double p = branchTurn;
     const double least = cosL * sinAz;
-    const double q = steepest * p / least;
+    const double turningBound = p / least;
+    const double q = steepest * turningBound;
     if (!(q <= mostContraction))
         return false;
-    const double turningBound = p / least;
-    const double azCurve = cosL * tangent * p + cosL * cosL * (1 + tangent * tangent);
-    const double curveScale = degreesToRadians(azCurve * cosL + p * cosL * p);
-    const double across = 2 * q / (1 - q);
+    const double perFall = 1 / (1 - q);
+    const double across = 2 * q * perFall;
+    const double curveScale = branchCurve;
     // The bound of a step's error and the tolerance, degrees, from a point of the branch
     // with the root within r of it: |sin A| there less what the azimuth can turn within
-    // r bounds |sin A| below, and on one piece of h its own slope bounds |h'|.
+    // r bounds |sin A| below, and on one piece of h its own slope bounds |h'|. The test
+    // on one piece, G2 r^2 / (2 (1 - q)) <= tolerance with G2 = |h'| scale / low^3, is
+    // taken multiplied out, without a division.
     auto stepError = [&](const Level& l, double r) {
         const double low = cosL * std::max(sinAz, l.sinAz - turningBound * degreesToRadians(r));
         const double tolerance = directTolerance * t.slopeScale * low;
         if (!(l.room > turningBound * r + arcMargin))
             return across * r <= tolerance;
-        const double curve = fabs(l.hSlope) * curveScale / (low * low * low);
-        return curve * r * r / (2 * (1 - q)) <= tolerance;
+        return fabs(l.hSlope) * curveScale * r * r <= 2 * (1 - q) * tolerance * (low * low * low);
     };
 
     // The limit's point of the setting branch mirrors the rising one's.
     int risingSegment = -1, settingSegment = -1;
-    const Level risingLimit = levelAt(t, limit, sinLimit, -1, &risingSegment);
+    const Level risingLimit = levelAt(t, limit, sinLimit, -1, &risingSegment, true);
     Level settingLimit = risingLimit;
     if (searchSetting) {
         settingLimit.azimuth = risingLimit.azimuth > 0 ? degreesPerTurn - risingLimit.azimuth : 0;
         settingLimit.turning = -risingLimit.turning;
+        settingLimit.bend = -risingLimit.bend;
         horizonAt(limit, &settingLimit, &settingSegment);
     }
 
@@ -748,9 +779,9 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
             for (int step = 0; step < directSteps && !found; ++step) {
                 if (!(l.slope < 0))
                     return false;
-                const double r = fabs(l.g) / (1 - q);
+                const double r = fabs(l.g) * perFall;
                 // Kept within the bracket, which holds the root: no farther from it.
-                const double next = std::max(lo, std::min(hi, m - l.g / l.slope));
+                double next = std::max(lo, std::min(hi, m - l.g / l.slope));
                 if (stepError(l, r)) {
                     // The step is short: the sine of the new altitude from the old one's.
                     const double d = degreesToRadians(next - m);
@@ -764,6 +795,15 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
                     found = true;
                     break;
                 }
+                // The first step, from the limit, goes to the root of the parabola of g
+                // there (on its piece of h, g'' = h' d2A/dalt2), whose error is of the
+                // third order: it leaves the next point near enough for the bound of a
+                // Newton step from it to reach the tolerance, as a Newton step from the
+                // limit seldom does. Only the bound of the last step decides the error,
+                // so any step within the bracket is sound.
+                const double bent = l.slope * l.slope - 2 * l.g * (l.hSlope * l.bend);
+                if (step == 0 && bent >= 0)
+                    next = std::max(lo, std::min(hi, m + 2 * l.g / (sqrt(bent) - l.slope)));
                 m = next;
                 sinM = sin(degreesToRadians(m));
                 l = levelAt(t, m, sinM, side, &segment);

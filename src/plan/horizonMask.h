@@ -37,9 +37,11 @@
 // show that on each branch (rising or setting, between the limit's and the highest
 // point's half-arcs) g = h(A(alt)) - alt falls with the altitude, |h' dA/dalt| < 1, the
 // branch meets the mask once, and Newton's method on g, with the altitude for variable
-// (the hour angle's cosine is linear in its sine), starts from the limit and stops when
-// a bound of its error reaches 0.01 s (directCrossings says how). A target whose azimuth
-// turns back on a branch, or that the bounds leave in doubt, takes the grid.
+// (the hour angle's cosine is linear in its sine), starts from the limit (its first step
+// to the root of g's parabola there, from d2A/dalt2 in closed form, which mostly leaves
+// one Newton step to go) and stops when a bound of its error reaches 0.01 s
+// (directCrossings says how). A target whose azimuth turns back on a branch, or that the
+// bounds leave in doubt, takes the grid.
 // The day's stretches are seconds from the upper transit, so every pass of the night is
 // the same list shifted by a sidereal day.
 //
@@ -157,6 +159,9 @@ private:
     AltitudeLimit top;  // the half-arc of the highest point
     // The sines and cosines of the limit and of h's highest point (valid when hiding).
     double sinLimit, cosLimit, sinHighest, cosHighest;
+    // For directCrossings (valid when hiding with both cosines positive): their
+    // reciprocals, the bound P of |A'| on a branch and the scale of its bound of |g''|.
+    double perCosLimit, perCosHighest, branchTurn, branchCurve;
 
     // h at an azimuth; *pSegment: the segment to try first (any value), then the one
     // found.
@@ -174,7 +179,8 @@ private:
                     double c) const;
     void searchBand(const Target& t, const Band& band, std::vector<Stretch>* pUp) const;
     struct Level;
-    Level levelAt(const Target& t, double m, double sinM, int side, int* pSegment) const;
+    Level levelAt(const Target& t, double m, double sinM, int side, int* pSegment,
+                  bool withBend = false) const;
     void horizonAt(double m, Level* pLevel, int* pSegment) const;
     bool directCrossings(const Target& t, const HalfArc& flat, bool searchRising,
                          bool searchSetting, double* pRise, double* pSet) const;
