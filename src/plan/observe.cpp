@@ -100,6 +100,16 @@ TargetPlace TargetPlacer::place(RADIANS ra, RADIANS dec) const
     return p;
 }
 
+TargetPlace TargetPlacer::again(const TargetPlace& before) const
+{
+    TargetPlace p = before;
+    const HalfArc arc = limit.halfArc(p.unit[2], cos(p.dec));
+    p.halfArc = arc.hourAngle;
+    p.circumpolar = arc.circumpolar;
+    p.neverUp = arc.neverUp;
+    return p;
+}
+
 EpochToDate::EpochToDate(double epoch, MJD mjd) : ofDate(isnan(epoch)), made(true)
 {
     if (ofDate)

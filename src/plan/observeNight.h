@@ -49,6 +49,9 @@ public:
     TargetPlacer(double altitudeLimit, RADIANS latitude);
     // The place of a target of date, radians.
     TargetPlace place(RADIANS ra, RADIANS dec) const;
+    // The place of a target placed before, against another limit or latitude perhaps:
+    // place(p.ra, p.dec) to the bit, without its direction made anew.
+    TargetPlace again(const TargetPlace& p) const;
 
 private:
     AltitudeLimit limit;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 template <typename T>
 class CheckedBuffer {
@@ -65,6 +66,14 @@ public:
             return false;
         items[length++] = value;
         return true;
+    }
+
+    // The elements and the room of two buffers exchanged: a buffer handed over whole.
+    void swap(CheckedBuffer& other)
+    {
+        std::swap(items, other.items);
+        std::swap(length, other.length);
+        std::swap(capacity, other.capacity);
     }
 
     size_t size() const { return length; }

@@ -491,14 +491,27 @@ public:
     SearchKey key;
     CheckedBuffer<Tcl_Obj*> records;  // each a reference held
     CheckedBuffer<double> hours, best;
+    // The targets' places of date (empty where memory was short), which depend on the
+    // night's window and the epoch alone, not on the constraints or the site.
+    CheckedBuffer<TargetPlace> places;
+
+    // Whether places holds the places of the list for a night's window and an epoch.
+    bool placedFor(long long windowStart, double epoch) const
+    {
+        return places.size() == records.size() && key.windowStart == windowStart &&
+               bitsEqual(key.epoch, epoch);
+    }
 };
 
 // keepRecords -- the records of a search (records[k] that of target order[k]) kept
 // with the list's reading, in the list's order, with their sort keys hours(i) and
-// best(i); nothing kept for a list of more than maxMemoTargets or where memory is short.
+// best(i), and the targets' places (*pPlaces, target i's at i), handed over where
+// there is one for each target; nothing kept for a list of more than maxMemoTargets or
+// where memory is short.
 template <typename Hours, typename Best>
 void keepRecords(TargetList* pTargets, const SearchKey& key, const CheckedBuffer<size_t>& order,
-                 const CheckedBuffer<Tcl_Obj*>& records, Hours hours, Best best)
+                 const CheckedBuffer<Tcl_Obj*>& records, CheckedBuffer<TargetPlace>* pPlaces,
+                 Hours hours, Best best)
 {
     const size_t count = pTargets->size();
     if (count > maxMemoTargets)
@@ -509,6 +522,8 @@ void keepRecords(TargetList* pTargets, const SearchKey& key, const CheckedBuffer
         delete memo;
         return;
     }
+    if (pPlaces->size() == count)
+        memo->places.swap(*pPlaces);
     for (size_t k = 0; k < count; ++k) {
         const size_t i = order[k];
         memo->records[i] = records[k];
@@ -578,21 +593,35 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     const double perTarget = samplesPerNight(constraints);
     WorkMeter meter(interp, samplesPerCheck);
     std::vector<Interval> windows;
+    // The places of date of the list's last search serve again for the same night and
+    // epoch; else they are made, and kept for the next where their memory is had.
+    auto* previous = static_cast<ObservableMemo*>(targets.memo());
+    const bool placedBefore = previous != nullptr && previous->placedFor(window.start, s.epoch);
+    CheckedBuffer<TargetPlace> places;
+    const bool keepPlaces =
+        !placedBefore && targets.size() <= maxMemoTargets && places.reserve(targets.size());
     for (size_t i = 0; i < targets.size(); ++i) {
         if (!meter.advance(perTarget))
             return TCL_ERROR;
-        RADIANS ra, dec;
-        const TargetItem& t = targets[i];
-        if (!t.motion.moving) {
-            toDate.apply(t.raHours, t.decDegrees, &ra, &dec);
+        TargetPlace place;
+        if (placedBefore) {
+            place = placer.again(previous->places[i]);
         } else {
-            // Moved to the middle of the night on the catalogue's equator and equinox,
-            // then precessed as a fixed place is.
-            if (!movedPlace(s.epoch, middle, t.raHours, t.decDegrees, t.motion, &ra, &dec))
-                return motionFailedFor(interp, i);
-            toDate.applyRadians(ra, dec, &ra, &dec);
+            RADIANS ra, dec;
+            const TargetItem& t = targets[i];
+            if (!t.motion.moving) {
+                toDate.apply(t.raHours, t.decDegrees, &ra, &dec);
+            } else {
+                // Moved to the middle of the night on the catalogue's equator and
+                // equinox, then precessed as a fixed place is.
+                if (!movedPlace(s.epoch, middle, t.raHours, t.decDegrees, t.motion, &ra, &dec))
+                    return motionFailedFor(interp, i);
+                toDate.applyRadians(ra, dec, &ra, &dec);
+            }
+            place = placer.place(ra, dec);
+            if (keepPlaces)
+                places.push(place);  // within the room reserved
         }
-        const TargetPlace place = placer.place(ra, dec);
         night.windows(place, &windows);
         night.summarize(place, windows, &results[i].summary);
         results[i].first = allWindows.size();
@@ -632,7 +661,6 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     DarkEdges edges(night.darkness());
     // A target with no window has the same record in every search of its list: that of
     // the list's last search, where it had none there too, serves again.
-    const auto* previous = static_cast<const ObservableMemo*>(targets.memo());
     std::vector<Tcl_Obj*> pairs;
     for (size_t i : order) {
         const Result& r = results[i];
@@ -675,8 +703,10 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         values[keySky] = shared.number(r.summary.sky);
         records.push(shared.record(values));  // within the room reserved
     }
+    if (placedBefore)
+        places.swap(previous->places);  // the previous search's, which the next takes over
     keepRecords(
-        &targets, key, order, records, [&](size_t i) { return results[i].summary.hours; },
+        &targets, key, order, records, &places, [&](size_t i) { return results[i].summary.hours; },
         [&](size_t i) { return results[i].summary.best; });
     Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
     return TCL_OK;
