@@ -19,7 +19,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -573,9 +572,10 @@ void writeNumber(char* field, size_t size, bool wide, long long number)
     }
 }
 
-// inRuns -- job(first, last) over count items split into runs contiguous stretches,
-// each on a thread of its own (the calling thread takes the first; a thread the system
-// refuses has its run done by the calling thread too).
+// inRuns -- job(r, first, last) for the runs r = 0 to runs - 1 of count items, each run a
+// contiguous stretch, first to last (not included), on a thread of its own (the calling
+// thread takes the first; a thread the system refuses has its run done by the calling
+// thread too). runs: 1 to count (count 0: nothing is run). job must not throw.
 template <typename Job>
 void inRuns(size_t count, size_t runs, const Job& job)
 {
@@ -587,13 +587,13 @@ void inRuns(size_t count, size_t runs, const Job& job)
     try {
         for (; started < runs; ++started)
             pool.emplace_back([&job, count, runs, r = started] {
-                job(count * r / runs, count * (r + 1) / runs);
+                job(r, count * r / runs, count * (r + 1) / runs);
             });
     } catch (const std::system_error&) {
     }
-    job(0, count / runs);
+    job(size_t{0}, size_t{0}, count / runs);
     for (size_t r = started; r < runs; ++r)
-        job(count * r / runs, count * (r + 1) / runs);
+        job(r, count * r / runs, count * (r + 1) / runs);
     for (std::thread& t : pool)
         t.join();
 }
@@ -694,8 +694,10 @@ py::dtype windowType()
 // summaries are written into the records, offsets[i] = base + the windows before target
 // i, and, for numbered 0 or more, each record's name the decimal text of numbered + i
 // (the default names); the dict holds windows, a structured array of start and end
-// (datetime64[s]). Either way the results are copied out on the threads of the search,
-// the GIL released, so that every thread count gives the same arrays.
+// (datetime64[s]). Either way the targets are split into runs, one a thread, each
+// searched by a batched call of its own (batchObservable on one thread) and its results
+// copied out on its thread, the GIL released: every thread count gives the same arrays.
+// A refusal is the whole call's (its message counts the target among all of them).
 py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubles& raHours,
                     const Doubles& decDegrees, double epoch, const py::tuple& c, int threads,
                     const py::object& motion, const py::object& recordsValue,
@@ -739,37 +741,82 @@ py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubl
         d["offsets"] = o;
     }
     const NIGHT night = nightOfWindow(window);
-    // The search's own arrays, left unfilled (it writes every value it gives): their
-    // pages are first touched on its threads, not here one after another.
-    std::unique_ptr<OBSERVE_SUMMARY[]> summaries(new OBSERVE_SUMMARY[n]);
-    std::unique_ptr<long long[]> offsets(new long long[n + 1]);
-    // Room for two windows a target at first; a call that finds more is made again
-    // with room for all.
-    size_t room = 2 * n + 16;
-    std::unique_ptr<OBSERVE_WINDOW[]> windows(new OBSERVE_WINDOW[room]);
-    BATCH_PROBLEM problem;
-    long long total;
+    // Each run of targets is searched on a thread of its own by a batched call of its
+    // own (each target's result is computed alone: any split gives the same arrays),
+    // which copies its summaries into the records there and then and keeps its windows,
+    // as instants, until every run's count is known.
+    struct Run {
+        std::vector<int64_t> windows;  // start, end, start, end, ...
+        long long failure = 0;         // the call's refusal, or 0
+    };
+    const size_t runs = runCount(n, threads);
+    std::vector<Run> found(runs);
+    auto search = [&](size_t r, size_t first, size_t last) {
+        Run& run = found[r];
+        const size_t m = last - first;
+        BATCH_TARGETS part = targets.batch;
+        for (const double** field : {&part.ra, &part.dec, &part.pmRa, &part.pmDec, &part.pmEpoch,
+                                     &part.parallax, &part.radialVelocity})
+            if (*field != nullptr)
+                *field += first;
+        try {
+            std::vector<OBSERVE_SUMMARY> summaries(m);
+            std::vector<long long> offsets(m + 1);
+            // Room for two windows a target at first; a call that finds more is made
+            // again with room for all.
+            std::vector<OBSERVE_WINDOW> windows(2 * m + 16);
+            BATCH_PROBLEM problem;
+            long long total;
+            for (;;) {
+                total = batchObservable(s.pointer(), &night, &constraints, static_cast<int>(m),
+                                        &part, 1, summaries.data(), offsets.data(), windows.data(),
+                                        static_cast<long long>(windows.size()), &problem);
+                if (total < 0 || total <= static_cast<long long>(windows.size()))
+                    break;
+                windows.assign(static_cast<size_t>(total), OBSERVE_WINDOW{});
+            }
+            if (total < 0) {
+                run.failure = total;
+                return;
+            }
+            for (size_t k = 0; k < m; ++k) {
+                putSummary(columns, first + k, summaries[k]);
+                offsetsOut[first + k + 1] = offsets[k + 1];  // the run's own, for now
+            }
+            run.windows.resize(2 * static_cast<size_t>(total));
+            for (size_t k = 0; k < static_cast<size_t>(total); ++k) {
+                run.windows[2 * k] = instantOf(windows[k].start);
+                run.windows[2 * k + 1] = instantOf(windows[k].end);
+            }
+        } catch (const std::bad_alloc&) {
+            run.failure = BATCH_ERROR_MEMORY;
+        }
+    };
     {
         py::gil_scoped_release release;
-        for (;;) {
-            total = batchObservable(s.pointer(), &night, &constraints, count, &targets.batch,
-                                    threads, summaries.get(), offsets.get(), windows.get(),
-                                    static_cast<long long>(room), &problem);
-            if (total < 0 || total <= static_cast<long long>(room))
-                break;
-            room = static_cast<size_t>(total);
-            windows.reset(new OBSERVE_WINDOW[room]);
-        }
+        inRuns(n, runs, search);
     }
-    if (total < 0)
-        batchFailed(total, problem);
+    long long total = 0;
+    for (const Run& run : found) {
+        if (run.failure == BATCH_ERROR_MEMORY)
+            throw std::bad_alloc();
+        if (run.failure < 0) {
+            // The refusal told of the whole call, its target counted among all of them.
+            BATCH_PROBLEM problem;
+            const long long result =
+                batchObservable(s.pointer(), &night, &constraints, count, &targets.batch, 1,
+                                nullptr, nullptr, nullptr, 0, &problem);
+            batchFailed(result < 0 ? result : run.failure, problem);
+        }
+        total += static_cast<long long>(run.windows.size() / 2);
+    }
     WindowColumns out;
     if (into) {
-        py::array found(windowType(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(total)});
-        out.start = static_cast<char*>(found.mutable_data());
+        py::array windows(windowType(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(total)});
+        out.start = static_cast<char*>(windows.mutable_data());
         out.end = out.start + sizeof(int64_t);
         out.stride = 2 * sizeof(int64_t);
-        d["windows"] = found;
+        d["windows"] = windows;
     } else {
         py::array_t<int64_t> starts(total), ends(total);
         out.start = reinterpret_cast<char*>(starts.mutable_data());
@@ -779,19 +826,20 @@ py::dict observable(const py::object& siteValue, const py::tuple& w, const Doubl
         d["window_end"] = ends;
     }
     {
+        // The runs joined: each target's offset from base, each window in its place.
         py::gil_scoped_release release;
         offsetsOut[0] = base;
-        inRuns(n, copyRuns(n, threads), [&](size_t first, size_t last) {
-            for (size_t i = first; i < last; ++i) {
-                putSummary(columns, i, summaries[i]);
-                offsetsOut[i + 1] = base + offsets[i + 1];
+        long long at = 0;
+        for (size_t r = 0; r < runs; ++r) {
+            const size_t first = n * r / runs, last = n * (r + 1) / runs;
+            for (size_t i = first; i < last; ++i)
+                offsetsOut[i + 1] += base + at;
+            const std::vector<int64_t>& w = found[r].windows;
+            for (size_t k = 0; k < w.size() / 2; ++k, ++at) {
+                put(out.start + at * out.stride, w[2 * k]);
+                put(out.end + at * out.stride, w[2 * k + 1]);
             }
-            for (long long k = offsets[first]; k < offsets[last]; ++k) {
-                const OBSERVE_WINDOW& x = windows[static_cast<size_t>(k)];
-                put(out.start + k * out.stride, instantOf(x.start));
-                put(out.end + k * out.stride, instantOf(x.end));
-            }
-        });
+        }
     }
     return d;
 }
@@ -808,7 +856,7 @@ py::array indexNames(py::ssize_t count)
     const size_t bytes = static_cast<size_t>(names.dtype().itemsize());
     {
         py::gil_scoped_release release;
-        inRuns(n, copyRuns(n, 0), [&](size_t first, size_t last) {
+        inRuns(n, copyRuns(n, 0), [&](size_t, size_t first, size_t last) {
             for (size_t i = first; i < last; ++i)
                 writeNumber(field + i * bytes, bytes, true, static_cast<long long>(i));
         });

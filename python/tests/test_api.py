@@ -431,6 +431,20 @@ def test_default_names_and_sorted_windows_across_chunks():
     assert tolvar._names(None, 0).dtype == np.arange(0).astype(str).dtype
 
 
+def test_a_refusal_names_its_target_among_all_whatever_the_threads():
+    # The search splits the targets into runs, a batched call each; a target it refuses
+    # is still counted among all the call's targets.
+    ra, dec = catalogue(3000)
+    pmra = np.zeros(3000)
+    pmra[2500] = 1e9
+    messages = set()
+    for threads in (1, 8):
+        with pytest.raises(ValueError) as refused:
+            tolvar.observable(ra, dec, date="2026-12-24", pm=(pmra, 0), threads=threads)
+        messages.add(str(refused.value))
+    assert len(messages) == 1 and messages.pop().startswith("target 2500: pmRa 1e+09")
+
+
 def _records(count, **types):
     fields = {"name": "U8", "hours": "f8", "best": "M8[s]", "best_airmass": "f8",
               "moon_separation": "f8", "sky": "f8"}
