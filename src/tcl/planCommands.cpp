@@ -18,6 +18,8 @@
 #include "angleUnits.h"
 #include "coord.h"
 #include "events.h"
+#include "eventsNight.h"
+#include "horizonMask.h"
 #include "night.h"
 #include "nightCache.h"
 #include "nightSky.h"
@@ -162,26 +164,32 @@ int nightCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 // --- tolvar::events -----------------------------------------------------------------
 
-// upWindows -- every stretch of the night in which a target stands above the limit and
-// the site's horizon mask (eventsWindowsAtSite): behind a peak of the mask a target can
-// set and rise again. site: null for the fixed site. False, with the error in interp,
-// when the search refuses.
-bool upWindows(Tcl_Interp* interp, const TOLVAR_SITE* site, const NIGHT& night, RADIANS ra,
-               RADIANS dec, double limit, std::vector<OBSERVE_WINDOW>* pWindows)
+// eventsAndWindows -- a target's events (eventsOfTarget, or eventsOfTargetAtSite with a
+// site) and every stretch of the night in which it stands above the limit and the site's
+// horizon mask (eventsWindowsAtSite): behind a peak of the mask a target can set and rise
+// again. One search (eventsNight.h) serves both, with the bits those routines give.
+// site: null for the fixed site. False, with the error in interp, when the search
+// refuses.
+bool eventsAndWindows(Tcl_Interp* interp, const TOLVAR_SITE* site, const NIGHT& night, RADIANS ra,
+                      RADIANS dec, double limit, TARGET_EVENTS* pEvents,
+                      std::vector<OBSERVE_WINDOW>* pWindows)
 {
-    TOLVAR_SITE fixedSite;
-    if (site == nullptr) {
-        siteInit(&fixedSite);
-        site = &fixedSite;
-    }
-    const int count = eventsWindowsAtSite(site, &night, ra, dec, limit, nullptr, 0);
-    pWindows->resize(count > 0 ? count : 0);
-    if (count < 0 ||
-        eventsWindowsAtSite(site, &night, ra, dec, limit, pWindows->data(), count) != count) {
+    PlanSite plan;
+    if (site == nullptr)
+        plan = fixedPlanSite();
+    if (!eventsNight::EventsNight::usableTarget(ra, dec) || !isfinite(limit) ||
+        (site != nullptr && (!planSiteOf(site, &plan) || !horizonMask::usableMask(*site)))) {
         return failWith(interp,
                         Tcl_NewStringObj("the horizon mask's search refused the target", -1),
                         "REFUSED");
     }
+    const eventsNight::EventsNight search(plan, site, night, limit, false);
+    eventsNight::Scratch scratch;
+    std::vector<Interval> up;
+    search.events(ra, dec, &scratch, pEvents, &up);
+    pWindows->clear();
+    for (const Interval& w : up)
+        pWindows->push_back({w.start, w.end});
     return true;
 }
 
@@ -260,10 +268,9 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         return TCL_ERROR;
     }
     TARGET_EVENTS e;
-    if (site == nullptr)
-        eventsOfTarget(&n, ra, dec, limit, &e);
-    else
-        eventsOfTargetAtSite(site, &n, ra, dec, limit, &e);
+    std::vector<OBSERVE_WINDOW> windows;
+    if (!eventsAndWindows(interp, site, n, ra, dec, limit, &e, &windows))
+        return TCL_ERROR;
 
     Tcl_Obj* dict = Tcl_NewDictObj();
     put(dict, "rise", instantObj(e.rise));
@@ -275,9 +282,6 @@ int eventsCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     put(dict, "circumpolar", Tcl_NewIntObj(e.circumpolar));
     put(dict, "never_up", Tcl_NewIntObj(e.neverUp));
     // Up at the window's start: the night's first stretch up opens there.
-    std::vector<OBSERVE_WINDOW> windows;
-    if (!upWindows(interp, site, n, ra, dec, limit, &windows))
-        return TCL_ERROR;
     put(dict, "up_at_start", Tcl_NewIntObj(nightStates::upAtStart(n, windows)));
     if (site != nullptr && site->maskCount > 0)
         putMaskWindows(dict, windows);
