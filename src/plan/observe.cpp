@@ -89,21 +89,28 @@ TargetPlacer::TargetPlacer(double altitudeLimit, RADIANS latitude) : limit(altit
 
 TargetPlace TargetPlacer::place(RADIANS ra, RADIANS dec) const
 {
+    double cosDec;
+    return place(ra, dec, &cosDec);
+}
+
+TargetPlace TargetPlacer::place(RADIANS ra, RADIANS dec, double* pCosDec) const
+{
     TargetPlace p;
     p.ra = ra;
     p.dec = dec;
     unitVector(ra, dec, p.unit);
-    const HalfArc arc = limit.halfArc(p.unit[2], cos(dec));
+    *pCosDec = cos(dec);
+    const HalfArc arc = limit.halfArc(p.unit[2], *pCosDec);
     p.halfArc = arc.hourAngle;
     p.circumpolar = arc.circumpolar;
     p.neverUp = arc.neverUp;
     return p;
 }
 
-TargetPlace TargetPlacer::again(const TargetPlace& before) const
+TargetPlace TargetPlacer::again(const TargetPlace& before, double cosDec) const
 {
     TargetPlace p = before;
-    const HalfArc arc = limit.halfArc(p.unit[2], cos(p.dec));
+    const HalfArc arc = limit.halfArc(p.unit[2], cosDec);
     p.halfArc = arc.hourAngle;
     p.circumpolar = arc.circumpolar;
     p.neverUp = arc.neverUp;

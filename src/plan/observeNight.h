@@ -47,11 +47,13 @@ struct TargetPlace {
 class TargetPlacer {
 public:
     TargetPlacer(double altitudeLimit, RADIANS latitude);
-    // The place of a target of date, radians.
+    // The place of a target of date, radians; *pCosDec := cos(dec) in the second form.
     TargetPlace place(RADIANS ra, RADIANS dec) const;
-    // The place of a target placed before, against another limit or latitude perhaps:
-    // place(p.ra, p.dec) to the bit, without its direction made anew.
-    TargetPlace again(const TargetPlace& p) const;
+    TargetPlace place(RADIANS ra, RADIANS dec, double* pCosDec) const;
+    // The place of a target placed before (p, and cosDec the cosine of its declination
+    // as place gave it), against another limit or latitude perhaps: place(p.ra, p.dec)
+    // to the bit, without its direction made anew.
+    TargetPlace again(const TargetPlace& p, double cosDec) const;
 
 private:
     AltitudeLimit limit;

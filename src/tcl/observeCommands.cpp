@@ -477,6 +477,12 @@ struct SearchKey {
     }
 };
 
+// A target's place of date with the cosine of its declination (TargetPlacer::place).
+struct PlacedTarget {
+    TargetPlace place;
+    double cosDec;
+};
+
 // The records of tolvar::observable's last search of a list, in the list's order, with
 // the keys they sort by: the same search again (another -sort, or none) gives them
 // again, as a new list of the same values, rather than searching and building anew.
@@ -493,7 +499,7 @@ public:
     CheckedBuffer<double> hours, best;
     // The targets' places of date (empty where memory was short), which depend on the
     // night's window and the epoch alone, not on the constraints or the site.
-    CheckedBuffer<TargetPlace> places;
+    CheckedBuffer<PlacedTarget> places;
 
     // Whether places holds the places of the list for a night's window and an epoch.
     bool placedFor(long long windowStart, double epoch) const
@@ -510,7 +516,7 @@ public:
 // where memory is short.
 template <typename Hours, typename Best>
 void keepRecords(TargetList* pTargets, const SearchKey& key, const CheckedBuffer<size_t>& order,
-                 const CheckedBuffer<Tcl_Obj*>& records, CheckedBuffer<TargetPlace>* pPlaces,
+                 const CheckedBuffer<Tcl_Obj*>& records, CheckedBuffer<PlacedTarget>* pPlaces,
                  Hours hours, Best best)
 {
     const size_t count = pTargets->size();
@@ -597,7 +603,7 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     // epoch; else they are made, and kept for the next where their memory is had.
     auto* previous = static_cast<ObservableMemo*>(targets.memo());
     const bool placedBefore = previous != nullptr && previous->placedFor(window.start, s.epoch);
-    CheckedBuffer<TargetPlace> places;
+    CheckedBuffer<PlacedTarget> places;
     const bool keepPlaces =
         !placedBefore && targets.size() <= maxMemoTargets && places.reserve(targets.size());
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -605,7 +611,7 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
             return TCL_ERROR;
         TargetPlace place;
         if (placedBefore) {
-            place = placer.again(previous->places[i]);
+            place = placer.again(previous->places[i].place, previous->places[i].cosDec);
         } else {
             RADIANS ra, dec;
             const TargetItem& t = targets[i];
@@ -618,9 +624,10 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
                     return motionFailedFor(interp, i);
                 toDate.applyRadians(ra, dec, &ra, &dec);
             }
-            place = placer.place(ra, dec);
+            double cosDec;
+            place = placer.place(ra, dec, &cosDec);
             if (keepPlaces)
-                places.push(place);  // within the room reserved
+                places.push({place, cosDec});  // within the room reserved
         }
         night.windows(place, &windows);
         night.summarize(place, windows, &results[i].summary);
