@@ -7,10 +7,7 @@
 
 #include <math.h>
 
-#include "angleUnits.h"
 #include "nightSky.h"
-#include "precess.h"
-#include "spaceMotion.h"
 #include "timeUnits.h"
 
 namespace scheduleBlocks {
@@ -26,27 +23,6 @@ double durationSeconds(double minutes)
 MJD placeMjd(long long windowStart)
 {
     return NightSky::middleMjd(windowStart);
-}
-
-bool placeOfDate(double epoch, MJD mjd, double raHours, double decDegrees, const Motion& motion,
-                 RADIANS* pRa, RADIANS* pDec)
-{
-    RADIANS ra = angleUnits::hoursToRadians(raHours);
-    RADIANS dec = angleUnits::degreesToRadians(decDegrees);
-    if (!isnan(epoch) && motion.moving) {
-        const spaceMotion::StarMotion star = {motion.pmRa, motion.pmDec,
-                                              isnan(motion.epoch) ? epoch : motion.epoch,
-                                              motion.parallax, motion.rv};
-        if (!spaceMotion::moveStar(ra, dec, star, mjd, &ra, &dec))
-            return false;
-    }
-    // The epochs the callers read and the nights served are all within precessToDate's
-    // years; a refusal would leave the place as it is.
-    if (!isnan(epoch))
-        precessToDate(epoch, mjd, ra, dec, &ra, &dec);
-    *pRa = ra;
-    *pDec = dec;
-    return true;
 }
 
 NIGHT nightOfWindow(long long windowStart, int year, int month, int day)

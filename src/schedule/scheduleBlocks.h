@@ -14,6 +14,7 @@
 
 #include "night.h"
 #include "otime.h"
+#include "placeOfDate.h"
 #include "radians.h"
 #include "schedule.h"
 #include "site.h"
@@ -35,32 +36,17 @@ const double maxPriority = 1e6;
 double durationSeconds(double minutes);
 
 // A block's motion, as the fields of a target list's element give it.
-struct Motion {
-    bool moving = false;  // a proper motion that is not zero: only then is the place moved
-    double pmRa = 0;      // milliarcseconds a year, times cos dec
-    double pmDec = 0;     // milliarcseconds a year
-    double epoch = NAN;   // the epoch of the position, Julian year; NAN: the equinox's
-    double parallax = 0;  // milliarcseconds
-    double rv = 0;        // km/s, positive receding
-};
+using Motion = ephemInternal::PlaceMotion;
 
 // placeMjd -- the date of the blocks' places of date: the middle of the night's window
 // (local midnight), modified Julian date, as for the other commands' targets.
 MJD placeMjd(long long windowStart);
 
-// placeOfDate -- a block's place of date.
-//
-// Given:    epoch    the equinox of the place, Julian epoch; NAN for a place of date.
-//           mjd      the date (placeMjd).
-//           raHours, decDegrees  the place, hours and degrees.
-//           motion   its motion (applied only when moving and epoch is not NAN).
-// Returned: pRa, pDec  right ascension and declination of date, radians: the place
-//           converted (h / 24 x 2 pi, d / 360 x 2 pi), moved by its motion from the
-//           epoch of its position (the equinox's when NAN) to mjd, then precessed from
-//           the equinox to mjd; as the planning commands bring their targets to the date.
-// Returns:  true; false (nothing written) where the motion cannot be applied.
-bool placeOfDate(double epoch, MJD mjd, double raHours, double decDegrees, const Motion& motion,
-                 RADIANS* pRa, RADIANS* pDec);
+// placeOfDate -- a block's place of date: ephemInternal::placeOfDate (placeOfDate.h),
+// the place moved by its motion to mjd (placeMjd) and precessed from its equinox, as the
+// planning commands bring their targets to the date; false where the motion cannot be
+// applied.
+using ephemInternal::placeOfDate;
 
 // nightOfWindow -- the night scheduleNightAtSite reads: a window's start (seconds since
 // 1970 UTC) and its local date; the rest zero, end one day after the start.
