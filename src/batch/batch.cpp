@@ -30,6 +30,7 @@
 #include "nightSky.h"
 #include "observe.h"
 #include "observeNight.h"
+#include "placeOfDate.h"
 #include "planSite.h"
 #include "precess.h"
 #include "prediction.h"
@@ -238,6 +239,22 @@ bool checkBuffer(const void* buffer, long long capacity, const char* what, BATCH
     return true;
 }
 
+// checkRoom -- the output buffer of a routine that writes count results: false, the
+// routine to return *pResult, where the buffer is missing for its capacity (an error),
+// where there is nothing to do (0) or where the capacity is less than count (count, the
+// room to make); true where the work goes on.
+bool checkRoom(const void* buffer, long long capacity, const char* what, int count,
+               BATCH_PROBLEM* pProblem, long long* pResult)
+{
+    if (!checkBuffer(buffer, capacity, what, pProblem, pResult))
+        return false;
+    if (count == 0 || capacity < count) {
+        *pResult = succeed(pProblem, count);
+        return false;
+    }
+    return true;
+}
+
 // A site as the routines take it: null for the fixed site, else one siteValidate
 // accepts, with its planning values.
 struct SiteInput {
@@ -407,17 +424,17 @@ bool movedPlace(const BATCH_TARGETS& t, int i, MJD mjd, RADIANS* pRa, RADIANS* p
 }
 
 // placeOfDate -- target i of date at mjd as the events and the table take it: moved, then
-// precessed with precessToDate (places of date as they are).
+// precessed (ephemInternal::radiansOfDate; places of date as they are).
 bool placeOfDate(const BATCH_TARGETS& t, int i, MJD mjd, RADIANS* pRa, RADIANS* pDec)
 {
-    RADIANS ra, dec;
-    if (!movedPlace(t, i, mjd, &ra, &dec))
-        return false;
-    if (!isnan(t.epoch))
-        precessToDate(t.epoch, mjd, ra, dec, &ra, &dec);
-    *pRa = ra;
-    *pDec = dec;
-    return true;
+    ephemInternal::PlaceMotion motion;
+    motion.moving = moving(t, i);
+    motion.pmRa = valueOf(t.pmRa, i);
+    motion.pmDec = valueOf(t.pmDec, i);
+    motion.epoch = t.pmEpoch == nullptr ? NAN : t.pmEpoch[i];
+    motion.parallax = valueOf(t.parallax, i);
+    motion.rv = valueOf(t.radialVelocity, i);
+    return ephemInternal::radiansOfDate(t.epoch, mjd, t.ra[i], t.dec[i], motion, pRa, pDec);
 }
 
 long long motionFailed(BATCH_PROBLEM* pProblem, int index)
@@ -499,22 +516,26 @@ bool readInstant(long long at, BATCH_PROBLEM* pProblem, long long* pResult)
 
 // --- The nights ---------------------------------------------------------------------
 
-// The nights' common part: each element's night, made by one of the site's routines.
+// The nights' common part: the counts, the site and the inputs checked (given: the
+// input arrays are there; missing: the error where they are not, for count > 0), then
+// each element's night, made by one of the site's routines.
 template <typename Make>
 long long nights(const TOLVAR_SITE* pSite, int count, int threads, NIGHT* pNights,
                  NIGHT_STATES* pStates, long long capacity, BATCH_PROBLEM* pProblem,
-                 const char* what, Make make)
+                 const char* what, bool given, const char* missing, Make make)
 {
+    long long result = 0;
+    SiteInput input;
+    if (!checkCounts(count, threads, capacity, pProblem, &result) ||
+        !readSite(pSite, &input, pProblem, &result))
+        return result;
+    if (count > 0 && !given)
+        return fail(pProblem, BATCH_NULL_POINTER, -1, "%s", missing);
     TOLVAR_SITE fixed;
     siteInit(&fixed);
     const TOLVAR_SITE& site = pSite != nullptr ? *pSite : fixed;
-    long long result = 0;
-    if (!checkBuffer(pNights, capacity, "nights'", pProblem, &result))
+    if (!checkRoom(pNights, capacity, "nights'", count, pProblem, &result))
         return result;
-    if (count == 0)
-        return succeed(pProblem, 0);
-    if (capacity < count)
-        return succeed(pProblem, count);
     Scratch<NIGHT> night(static_cast<size_t>(count));
     Scratch<NIGHT_STATES> states(static_cast<size_t>(count));
     if (!night.ok() || !states.ok())
@@ -695,12 +716,8 @@ extern "C" TOLVAR_API long long batchEvents(const TOLVAR_SITE* pSite, const NIGH
         return result;
     if (!(limit >= -90 && limit <= 90))
         return fail(pProblem, BATCH_BAD_LIMIT, -1, "limit %g: expected -90 to 90 degrees", limit);
-    if (!checkBuffer(pEvents, capacity, "events'", pProblem, &result))
+    if (!checkRoom(pEvents, capacity, "events'", count, pProblem, &result))
         return result;
-    if (count == 0)
-        return succeed(pProblem, 0);
-    if (capacity < count)
-        return succeed(pProblem, count);
     Scratch<TARGET_EVENTS> events(static_cast<size_t>(count));
     if (!events.ok())
         return noMemory(pProblem);
@@ -750,12 +767,8 @@ extern "C" TOLVAR_API long long batchTableInstants(const TOLVAR_SITE* pSite,
         if (!isfinite(ahead[i]))
             return fail(pProblem, BATCH_BAD_INSTANT, i, "look-ahead %d: %g is not finite", i,
                         ahead[i]);
-    if (!checkBuffer(pRows, capacity, "rows'", pProblem, &result))
+    if (!checkRoom(pRows, capacity, "rows'", count, pProblem, &result))
         return result;
-    if (count == 0)
-        return succeed(pProblem, 0);
-    if (capacity < count)
-        return succeed(pProblem, count);
 
     const tolvarInternal::ClockReading now =
         tolvarInternal::clockReadingAt(at, site.plan.siderealOffset);
@@ -793,12 +806,8 @@ extern "C" TOLVAR_API long long batchTableTargets(const TOLVAR_SITE* pSite, long
         return result;
     if (!isfinite(ahead))
         return fail(pProblem, BATCH_BAD_INSTANT, -1, "look-ahead %g is not finite", ahead);
-    if (!checkBuffer(pRows, capacity, "rows'", pProblem, &result))
+    if (!checkRoom(pRows, capacity, "rows'", count, pProblem, &result))
         return result;
-    if (count == 0)
-        return succeed(pProblem, 0);
-    if (capacity < count)
-        return succeed(pProblem, count);
     Scratch<BATCH_ROW> rows(static_cast<size_t>(count));
     if (!rows.ok())
         return noMemory(pProblem);
@@ -836,18 +845,12 @@ extern "C" TOLVAR_API long long batchNightsOfDates(const TOLVAR_SITE* pSite, int
                                                    NIGHT_STATES* pStates, long long capacity,
                                                    BATCH_PROBLEM* pProblem)
 {
-    long long result = 0;
-    SiteInput site;
-    if (!checkCounts(count, threads, capacity, pProblem, &result) ||
-        !readSite(pSite, &site, pProblem, &result))
-        return result;
-    if (count > 0 && (year == nullptr || month == nullptr || day == nullptr))
-        return fail(pProblem, BATCH_NULL_POINTER, -1, "no dates");
-    return nights(pSite, count, threads, pNights, pStates, capacity, pProblem, "date",
-                  [&](const TOLVAR_SITE& s, int i, NIGHT* pNight, NIGHT_STATES* pStatesOut) {
-                      return nightOfDateAtSite(&s, year[i], month[i], day[i], pNight, pStatesOut) ==
-                             0;
-                  });
+    const bool given = year != nullptr && month != nullptr && day != nullptr;
+    return nights(
+        pSite, count, threads, pNights, pStates, capacity, pProblem, "date", given, "no dates",
+        [&](const TOLVAR_SITE& s, int i, NIGHT* pNight, NIGHT_STATES* pStatesOut) {
+            return nightOfDateAtSite(&s, year[i], month[i], day[i], pNight, pStatesOut) == 0;
+        });
 }
 
 extern "C" TOLVAR_API long long batchNightsAt(const TOLVAR_SITE* pSite, int count,
@@ -855,14 +858,8 @@ extern "C" TOLVAR_API long long batchNightsAt(const TOLVAR_SITE* pSite, int coun
                                               NIGHT_STATES* pStates, long long capacity,
                                               BATCH_PROBLEM* pProblem)
 {
-    long long result = 0;
-    SiteInput site;
-    if (!checkCounts(count, threads, capacity, pProblem, &result) ||
-        !readSite(pSite, &site, pProblem, &result))
-        return result;
-    if (count > 0 && secs == nullptr)
-        return fail(pProblem, BATCH_NULL_POINTER, -1, "no instants");
     return nights(pSite, count, threads, pNights, pStates, capacity, pProblem, "instant",
+                  secs != nullptr, "no instants",
                   [&](const TOLVAR_SITE& s, int i, NIGHT* pNight, NIGHT_STATES* pStatesOut) {
                       return nightAtSite(&s, secs[i], pNight, pStatesOut) == 0;
                   });
@@ -884,12 +881,8 @@ extern "C" TOLVAR_API long long batchSeason(const TOLVAR_SITE* pSite, int year,
     if (year < NIGHT_FIRST_YEAR || year > NIGHT_LAST_YEAR)
         return fail(pProblem, BATCH_BAD_DATE, -1, "year %d: expected 1900 to 2099", year);
     const MJD middle = seasonMotionDate(year);
-    if (!checkBuffer(pHours, capacity, "hours'", pProblem, &result))
+    if (!checkRoom(pHours, capacity, "hours'", count, pProblem, &result))
         return result;
-    if (count == 0)
-        return succeed(pProblem, 0);
-    if (capacity < count)
-        return succeed(pProblem, count);
     const size_t n = static_cast<size_t>(count);
     Scratch<observeInternal::TargetPlace> places(n);
     Scratch<double> hours(n * OBSERVE_MONTHS);
