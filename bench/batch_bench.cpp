@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "benchFigures.h"
 #include "night.h"
 #include "observe.h"
 
@@ -37,31 +38,6 @@ using Clock = std::chrono::steady_clock;
 const int targetCount = 20000;
 const int dateCount = 400;
 const int seasonCount = 2000;
-
-struct Figure {
-    double median;  // nanoseconds per element
-    double least;
-};
-
-Figure figureOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front()};
-}
-
-// Places uniform on the sky, the same every run, radians.
-void targets(std::vector<double>* pRa, std::vector<double>* pDec)
-{
-    unsigned long long state = 12345;
-    auto uniform = [&state] {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    for (int i = 0; i < targetCount; ++i) {
-        pRa->push_back(uniform() * 2 * M_PI);
-        pDec->push_back(asin(2 * uniform() - 1));
-    }
-}
 
 // The median and least of rounds of one call over count elements.
 Figure timeCalls(int rounds, int count, const std::function<long long()>& call)
@@ -94,7 +70,7 @@ int main(int argc, char** argv)
     const int cores = online > 0 ? static_cast<int>(online) : 1;
 
     std::vector<double> ra, dec;
-    targets(&ra, &dec);
+    uniformSky(targetCount, &ra, &dec);
     BATCH_TARGETS t;
     memset(&t, 0, sizeof t);
     t.ra = ra.data();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "benchFigures.h"
 #include "events.h"
 #include "night.h"
 #include "observe.h"
@@ -41,31 +42,6 @@ const int targetCount = 1000;
 // The typical mask: azimuth and altitude, degrees.
 const SITE_MASK_POINT typicalMask[] = {{0, 4},   {30, 6},  {60, 9},  {90, 12}, {120, 8}, {150, 5},
                                        {180, 3}, {210, 2}, {240, 3}, {270, 5}, {300, 7}, {330, 5}};
-
-struct Figure {
-    double median;  // milliseconds
-    double least;
-};
-
-Figure figureOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front()};
-}
-
-// Places uniform on the sky, the same every run, radians.
-void targets(std::vector<double>* pRa, std::vector<double>* pDec)
-{
-    unsigned long long state = 12345;
-    auto uniform = [&state] {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<double>(state >> 11) / 9007199254740992.0;
-    };
-    for (int i = 0; i < targetCount; ++i) {
-        pRa->push_back(2 * M_PI * uniform());
-        pDec->push_back(asin(2 * uniform() - 1));
-    }
-}
 
 double milliseconds(Clock::time_point from)
 {
@@ -197,7 +173,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::vector<double> ra, dec;
-    targets(&ra, &dec);
+    uniformSky(targetCount, &ra, &dec);
 
     printf(
         "1,000 targets at the default site, 2024-06-10, %d rounds: no mask, then the "
