@@ -231,6 +231,10 @@ def _targets(ra, dec):
     ra_hours = _np.ascontiguousarray(ra_hours.ravel(), dtype=_np.float64)
     dec_degrees = _np.ascontiguousarray(dec_degrees.ravel(), dtype=_np.float64)
     count = ra_hours.size
+    # Every place in range (a NaN is not): one pass each; else the checks one by one, for
+    # the first fault of the kind the Tcl commands report first.
+    if ((ra_hours >= 0) & (ra_hours < 24)).all() and ((dec_degrees >= -90) & (dec_degrees <= 90)).all():
+        return ra_hours, dec_degrees
     bad = ~_np.isfinite(ra_hours)
     if bad.any():
         i = int(_np.argmax(bad))
