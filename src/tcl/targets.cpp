@@ -206,36 +206,28 @@ bool readPlainSexagesimal(const char* text, size_t length, double* pValue)
     auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
     float fields[3] = {0.0f, 0.0f, 0.0f};
     for (int field = 0; field < 3; ++field) {
+        // The digits in one pass, whole and fraction as one integer, and the significant
+        // ones among them: those from the first digit that is not zero. Past 7 the text
+        // is refused, so that the integer's wrapping on more digits is never read.
+        uint32_t digits = 0;
+        long significant = 0;
+        auto digitsUpTo = [&](const char* stop) {
+            for (; p < stop && isDigit(*p); ++p) {
+                digits = digits * 10 + static_cast<uint32_t>(*p - '0');
+                significant += digits != 0 ? 1 : 0;
+            }
+        };
         const char* const whole = p;
-        while (p < end && isDigit(*p))
-            ++p;
+        digitsUpTo(end);
         const char* const wholeEnd = p;
         const char* fraction = p;
         if (p < end && *p == '.') {
             fraction = ++p;
-            while (p < end && isDigit(*p))
-                ++p;
+            digitsUpTo(end);
         }
-        const char* const fractionEnd = p;
-        const long fractionDigits = fractionEnd - fraction;
-        if ((whole == wholeEnd && fractionDigits == 0) || fractionDigits > 10)
+        const long fractionDigits = p - fraction;
+        if ((whole == wholeEnd && fractionDigits == 0) || fractionDigits > 10 || significant > 7)
             return false;
-        // The significant digits: those after the leading zeros of the whole digits, and
-        // of the fraction too where the whole digits are all zeros.
-        const char* first = whole;
-        while (first < wholeEnd && *first == '0')
-            ++first;
-        long significant = (wholeEnd - first) + fractionDigits;
-        if (first == wholeEnd)
-            for (const char* q = fraction; q < fractionEnd && *q == '0'; ++q)
-                --significant;
-        if (significant > 7)
-            return false;
-        uint32_t digits = 0;
-        for (const char* q = first; q < wholeEnd; ++q)
-            digits = digits * 10 + static_cast<uint32_t>(*q - '0');
-        for (const char* q = fraction; q < fractionEnd; ++q)
-            digits = digits * 10 + static_cast<uint32_t>(*q - '0');
         const float value = static_cast<float>(digits);
         fields[field] =
             fractionDigits > 0 ? value / powersOfTen[fractionDigits] : value * powersOfTen[0];

@@ -68,6 +68,25 @@ TEST(PlainSexagesimal, LeavesEveryOtherTextToTheFullReader)
     }
 }
 
+// Leading zeros, in the whole part or the fraction, are no significant digits: seven
+// after them are taken (to the bit), eight left to the full reader.
+TEST(PlainSexagesimal, CountsDigitsFromTheFirstThatIsNotZero)
+{
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"0000001234567", true},         {"00.0001234567", true}, {"000:00:00.1234567", true},
+        {"-00012:0000030:045.00", true}, {"00012345678", false},  {"0.00012345678", false},
+        {"12:000.12345678", false},      {"0000.0000000", true},  {"00000000000000000001", true},
+    };
+    for (const auto& c : cases) {
+        bool taken;
+        expectSameAsReadArgument(c.text, &taken);
+        EXPECT_EQ(taken, c.taken) << c.text;
+    }
+}
+
 // Many texts of every length of field the quick reader takes, and some just beyond:
 // wherever it takes one, the same bits as the full reader.
 TEST(PlainSexagesimal, RandomTextsAgreeWithTheFullReader)
