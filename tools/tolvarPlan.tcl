@@ -1271,9 +1271,10 @@ proc plan::siteJson {info} {
     return "{[join $members {, }]}"
 }
 
-# The output of --format json: one object with the site, the epoch, the constraints, the
-# night and the targets in the summary's order.
-proc plan::printJson {siteInfo epoch o limit night targets results reasons order} {
+# The opening of the --format json objects: "{", then the site, the epoch, the
+# constraints (the altitude limit; airmass, moonsep and sky, null where not given; the
+# darkness) and the night, a line each.
+proc plan::putsJsonHead {siteInfo epoch o limit night} {
     set constraints [list "\"altitude\": $limit"]
     foreach key {airmass moonsep sky} {
         set value [dict get $o $key]
@@ -1282,6 +1283,16 @@ proc plan::printJson {siteInfo epoch o limit night targets results reasons order
     }
     set dark [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]
     lappend constraints "\"dark\": [jsonString $dark]"
+    puts "\{"
+    puts "  \"site\": [siteJson $siteInfo],"
+    puts "  \"epoch\": [jsonString $epoch],"
+    puts "  \"constraints\": {[join $constraints {, }]},"
+    puts "  \"night\": [nightJson $night],"
+}
+
+# The output of --format json: one object with the site, the epoch, the constraints, the
+# night and the targets in the summary's order.
+proc plan::printJson {siteInfo epoch o limit night targets results reasons order} {
     set items {}
     foreach i $order {
         set target [lindex $targets $i]
@@ -1313,11 +1324,7 @@ proc plan::printJson {siteInfo epoch o limit night targets results reasons order
         }
         lappend items "    {[join $members {, }]}"
     }
-    puts "{"
-    puts "  \"site\": [siteJson $siteInfo],"
-    puts "  \"epoch\": [jsonString $epoch],"
-    puts "  \"constraints\": {[join $constraints {, }]},"
-    puts "  \"night\": [nightJson $night],"
+    putsJsonHead $siteInfo $epoch $o $limit $night
     if {[llength $items] == 0} {
         puts "  \"targets\": \[\]"
     } else {
@@ -1325,7 +1332,7 @@ proc plan::printJson {siteInfo epoch o limit night targets results reasons order
         puts [join $items ",\n"]
         puts "  \]"
     }
-    puts "}"
+    puts "\}"
 }
 
 # A CSV field: in double quotes (a quote doubled) where it holds a comma, a quote or a line
@@ -1758,19 +1765,7 @@ proc plan::printScheduleJson {siteInfo epoch o limit night result} {
         string cat "      {\"name\": " [jsonString $name] ", \"reason\": " \
             [jsonString $reason] "}"
     }]
-    set constraints [list "\"altitude\": $limit"]
-    foreach key {airmass moonsep sky} {
-        set value [dict get $o $key]
-        lappend constraints "[jsonString $key]: [expr {$value eq "" ? "null" :
-            [jsonNumber [expr {double($value)}]]}]"
-    }
-    set dark [expr {[dict get $o dark] eq "" ? "astronomical" : [dict get $o dark]}]
-    lappend constraints "\"dark\": [jsonString $dark]"
-    puts "{"
-    puts "  \"site\": [siteJson $siteInfo],"
-    puts "  \"epoch\": [jsonString $epoch],"
-    puts "  \"constraints\": {[join $constraints {, }]},"
-    puts "  \"night\": [nightJson $night],"
+    putsJsonHead $siteInfo $epoch $o $limit $night
     puts "  \"schedule\": {"
     foreach {key items comma} [list observations $observations , unscheduled $unscheduled ""] {
         if {$key eq "unscheduled"} {
@@ -1785,7 +1780,7 @@ proc plan::printScheduleJson {siteInfo epoch o limit night result} {
         }
     }
     puts "  }"
-    puts "}"
+    puts "\}"
 }
 
 # The output of --schedule --format csv: a header, one row an observation in time order,
