@@ -477,6 +477,13 @@ struct SearchKey {
     }
 };
 
+// What a search found for one target: its windows (count of them from first, in the
+// search's array of windows) and their summary.
+struct Result {
+    size_t first, count;
+    OBSERVE_SUMMARY summary;
+};
+
 // A target's place of date with the cosine of its declination (TargetPlacer::place).
 struct PlacedTarget {
     TargetPlace place;
@@ -501,6 +508,23 @@ public:
     // night's window and the epoch alone, not on the constraints or the site.
     CheckedBuffer<PlacedTarget> places;
 
+    // What the search found, target i's at i, and its windows (empty where they were
+    // not kept).
+    CheckedBuffer<Result> results;
+    CheckedBuffer<Interval> windows;
+
+    // Whether the record of target i is the one a search that found r (its windows in
+    // found) would make: the same windows and summary to the bit.
+    bool sameRecord(size_t i, const Result& r, const CheckedBuffer<Interval>& found) const
+    {
+        if (results.size() != records.size())
+            return false;
+        const Result& kept = results[i];
+        return kept.count == r.count && bitsEqual(kept.summary, r.summary) &&
+               (r.count == 0 ||
+                memcmp(&windows[kept.first], &found[r.first], r.count * sizeof(Interval)) == 0);
+    }
+
     // Whether places holds the places of the list for a night's window and an epoch.
     bool placedFor(long long windowStart, double epoch) const
     {
@@ -511,13 +535,15 @@ public:
 
 // keepRecords -- the records of a search (records[k] that of target order[k]) kept
 // with the list's reading, in the list's order, with their sort keys hours(i) and
-// best(i), and the targets' places (*pPlaces, target i's at i), handed over where
-// there is one for each target; nothing kept for a list of more than maxMemoTargets or
-// where memory is short.
+// best(i), and the targets' places (*pPlaces, target i's at i) and what the search
+// found (*pResults, target i's at i, their windows in *pWindows), each handed over
+// where there is one for each target; nothing kept for a list of more than
+// maxMemoTargets or where memory is short.
 template <typename Hours, typename Best>
 void keepRecords(TargetList* pTargets, const SearchKey& key, const CheckedBuffer<size_t>& order,
                  const CheckedBuffer<Tcl_Obj*>& records, CheckedBuffer<PlacedTarget>* pPlaces,
-                 Hours hours, Best best)
+                 CheckedBuffer<Result>* pResults, CheckedBuffer<Interval>* pWindows, Hours hours,
+                 Best best)
 {
     const size_t count = pTargets->size();
     if (count > maxMemoTargets)
@@ -528,14 +554,19 @@ void keepRecords(TargetList* pTargets, const SearchKey& key, const CheckedBuffer
         delete memo;
         return;
     }
-    if (pPlaces->size() == count)
-        memo->places.swap(*pPlaces);
     for (size_t k = 0; k < count; ++k) {
         const size_t i = order[k];
         memo->records[i] = records[k];
         Tcl_IncrRefCount(records[k]);
         memo->hours[i] = hours(i);
         memo->best[i] = best(i);
+    }
+    // Handed over last: hours and best may read them.
+    if (pPlaces->size() == count)
+        memo->places.swap(*pPlaces);
+    if (pResults->size() == count) {
+        memo->results.swap(*pResults);
+        memo->windows.swap(*pWindows);
     }
     pTargets->setMemo(memo);
 }
@@ -581,10 +612,6 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
         return TCL_OK;
     }
 
-    struct Result {
-        size_t first, count;  // of the windows, in allWindows
-        OBSERVE_SUMMARY summary;
-    };
     CheckedBuffer<Result> results;
     CheckedBuffer<Interval> allWindows;
     if (!results.assign(targets.size(), Result{}) || !allWindows.reserve(targets.size()))
@@ -666,12 +693,13 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     const Shared shared(
         {"name", "windows", "hours", "best", "best_airmass", "moon_separation", "sky"});
     DarkEdges edges(night.darkness());
-    // A target with no window has the same record in every search of its list: that of
-    // the list's last search, where it had none there too, serves again.
+    // A target whose windows and summary are those the list's last search found (a
+    // target never up, or up all through the darkness, in many searches) takes the
+    // record that search made.
     std::vector<Tcl_Obj*> pairs;
     for (size_t i : order) {
         const Result& r = results[i];
-        if (r.count == 0 && previous != nullptr && isnan(previous->best[i])) {
+        if (previous != nullptr && previous->sameRecord(i, r, allWindows)) {
             records.push(previous->records[i]);  // within the room reserved
             continue;
         }
@@ -713,7 +741,8 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     if (placedBefore)
         places.swap(previous->places);  // the previous search's, which the next takes over
     keepRecords(
-        &targets, key, order, records, &places, [&](size_t i) { return results[i].summary.hours; },
+        &targets, key, order, records, &places, &results, &allWindows,
+        [&](size_t i) { return results[i].summary.hours; },
         [&](size_t i) { return results[i].summary.best; });
     Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(records.size()), records.data()));
     return TCL_OK;
