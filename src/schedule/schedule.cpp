@@ -194,6 +194,19 @@ struct Scheduler {
         return t;
     }
 
+    // The blocks' indices, the heaviest first, equal weights in the order of before.
+    std::vector<int> heaviestFirst() const
+    {
+        std::vector<int> order;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            order.push_back(static_cast<int>(i));
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return block(a).weight > block(b).weight ||
+                   (block(a).weight == block(b).weight && before(a, b));
+        });
+        return order;
+    }
+
     Schedule dispatch() const;
     void improve(Schedule* pSchedule) const;
     Schedule rebuild(const std::vector<int>& order) const;
@@ -257,13 +270,7 @@ void Scheduler::improve(Schedule* pSchedule) const
     std::vector<char> placed(blocks.size(), 0);
     for (const Observation& o : s)
         placed[static_cast<size_t>(o.block)] = 1;
-    std::vector<int> byWeight;
-    for (size_t i = 0; i < blocks.size(); ++i)
-        byWeight.push_back(static_cast<int>(i));
-    std::sort(byWeight.begin(), byWeight.end(), [&](int a, int b) {
-        return block(a).weight > block(b).weight ||
-               (block(a).weight == block(b).weight && before(a, b));
-    });
+    const std::vector<int> byWeight = heaviestFirst();
     const size_t none = static_cast<size_t>(-1);
     for (int round = 0; round < 20; ++round) {
         bool changed = false;
@@ -329,13 +336,7 @@ bool Scheduler::reorder(Schedule* pSchedule, int reach) const
 {
     Schedule& s = *pSchedule;
     bool any = false;
-    std::vector<int> byWeight;
-    for (size_t i = 0; i < blocks.size(); ++i)
-        byWeight.push_back(static_cast<int>(i));
-    std::sort(byWeight.begin(), byWeight.end(), [&](int a, int b) {
-        return block(a).weight > block(b).weight ||
-               (block(a).weight == block(b).weight && before(a, b));
-    });
+    const std::vector<int> byWeight = heaviestFirst();
     std::vector<char> placed(blocks.size(), 0);
     std::vector<int> order;
     for (int round = 0; round < 50; ++round) {
