@@ -427,8 +427,8 @@ bool resultOrder(Order order, const TargetList& targets, Hours hours, Best best,
 
 // --- tolvar::observable -------------------------------------------------------------
 
-// The most targets of a list whose records a call keeps for the next (some 500 bytes a
-// target while the list lives).
+// The most targets of a list whose records a call keeps for the next (some 650 bytes a
+// target while the list lives: the records, and the places and windows they came from).
 const size_t maxMemoTargets = 20000;
 
 // sameSite -- whether two sites (null: the fixed site) have the same values.
