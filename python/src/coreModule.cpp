@@ -17,8 +17,13 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -572,16 +577,109 @@ void writeNumber(char* field, size_t size, bool wide, long long number)
     }
 }
 
+// The module's worker threads, kept from call to call: starting a thread (its stack
+// mapped, then unmapped when it ends) costs more, on a busy machine, than a run of a
+// few thousand targets. Made once a process (a child of fork makes its own) and never
+// freed: its threads wait on it until the process ends.
+struct WorkerPool {
+    std::mutex busy;  // held by the one call the pool serves at a time
+    std::mutex lock;  // guards what follows
+    std::condition_variable wake, finished;
+    size_t workers = 0;
+    const std::function<void(size_t)>* job = nullptr;
+    size_t next = 0, runs = 0, left = 0;
+    unsigned long long generation = 0;
+    pid_t process = getpid();
+};
+
+// A worker: each time the generation moves on, it takes runs of the job until none is
+// left.
+void poolWorker(WorkerPool* pool, unsigned long long seen)
+{
+    std::unique_lock<std::mutex> hold(pool->lock);
+    for (;;) {
+        pool->wake.wait(hold, [&] { return pool->generation != seen; });
+        seen = pool->generation;
+        while (pool->next < pool->runs) {
+            const size_t r = pool->next++;
+            const std::function<void(size_t)>* job = pool->job;
+            hold.unlock();
+            (*job)(r);
+            hold.lock();
+            if (--pool->left == 0)
+                pool->finished.notify_all();
+        }
+    }
+}
+
+// The process's pool, made on first use.
+WorkerPool* workerPool()
+{
+    static std::atomic<WorkerPool*> current{nullptr};
+    WorkerPool* pool = current.load();
+    if (pool != nullptr && pool->process == getpid())
+        return pool;
+    WorkerPool* made = new WorkerPool;
+    if (!current.compare_exchange_strong(pool, made)) {
+        delete made;  // another thread's came first
+        return pool;
+    }
+    return made;
+}
+
+// inPool -- job(r) for r = 0 to runs - 1, on the pool's threads and the calling one;
+// returns when every run is done, false (nothing run) when the pool serves another call.
+bool inPool(size_t runs, const std::function<void(size_t)>& job)
+{
+    WorkerPool* pool = workerPool();
+    std::unique_lock<std::mutex> busy(pool->busy, std::try_to_lock);
+    if (!busy.owns_lock())
+        return false;
+    std::unique_lock<std::mutex> hold(pool->lock);
+    try {
+        for (; pool->workers + 1 < runs; ++pool->workers)
+            std::thread(poolWorker, pool, pool->generation).detach();
+    } catch (const std::system_error&) {
+    }
+    pool->job = &job;
+    pool->next = 0;
+    pool->runs = runs;
+    pool->left = runs;
+    ++pool->generation;
+    pool->wake.notify_all();
+    while (pool->next < pool->runs) {
+        const size_t r = pool->next++;
+        hold.unlock();
+        job(r);
+        hold.lock();
+        --pool->left;
+    }
+    pool->finished.wait(hold, [&] { return pool->left == 0; });
+    pool->job = nullptr;
+    pool->runs = 0;
+    return true;
+}
+
 // inRuns -- job(r, first, last) for the runs r = 0 to runs - 1 of count items, each run a
-// contiguous stretch, first to last (not included), on a thread of its own (the calling
-// thread takes the first; a thread the system refuses has its run done by the calling
-// thread too). runs: 1 to count (count 0: nothing is run). job must not throw.
+// contiguous stretch, first to last (not included): on the worker pool's threads, or,
+// while it serves another call, each run on a thread of its own (the calling thread
+// takes the first; a thread the system refuses has its run done by the calling thread
+// too). runs: 1 to count (count 0: nothing is run). job must not throw.
 template <typename Job>
 void inRuns(size_t count, size_t runs, const Job& job)
 {
     if (count == 0)
         return;
     runs = std::max<size_t>(1, std::min(runs, count));
+    if (runs == 1) {
+        job(size_t{0}, size_t{0}, count);
+        return;
+    }
+    const std::function<void(size_t)> run = [&](size_t r) {
+        job(r, count * r / runs, count * (r + 1) / runs);
+    };
+    if (inPool(runs, run))
+        return;
     std::vector<std::thread> pool;
     size_t started = 1;
     try {
