@@ -46,10 +46,11 @@ import erfa
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from planning_reference import (ARCSEC, DAY, LATITUDE, LONGITUDE, UNIX_EPOCH_MJD,  # noqa: E402
-                                Figures, Library, check, ephem_date, fixed_body,
+                                Figures, Library, check, dark_window, ephem_date, fixed_body,
                                 intervals_below, observer, overlap_hours,
                                 reference_crossing, reference_place_of_date, tt_of_unix,
                                 unix_secs)
+from reference_common import altitude_rate, rise_kind  # noqa: E402
 
 warnings.filterwarnings("ignore", category=erfa.ErfaWarning)
 
@@ -92,16 +93,6 @@ def nights_of(year, every=1):
 
 def year_start(year):
     return round(unix_secs(ephem.Date(f"{year}/1/1")))
-
-
-def altitude_rate(o, body, secs):
-    """PyEphem's altitude rate, degrees a minute."""
-    alts = []
-    for dt in (-30, 30):
-        o.date = ephem_date(secs + dt)
-        body.compute(o)
-        alts.append(math.degrees(body.alt))
-    return alts[1] - alts[0]
 
 
 def astropy_modules():
@@ -353,10 +344,7 @@ def group_targets(library, years, astro):
     flags = {"same": 0, "banded": [], "offset": 0.0}
     for year in years:
         for date in nights_of(year, 3):
-            start = library(f"tolvar::night -date {date}")["start"]
-            end = start + DAY
-            dusk = reference_crossing(ephem.Sun(), start, end, -18, True, True)
-            dawn = reference_crossing(ephem.Sun(), start, end, -18, False, True)
+            start, end, dusk, dawn = dark_window(library, date)
             for name, ra, dec in EVENT_TARGETS:
                 got = library(f"tolvar::events {ra} {dec} -date {date} -epoch J2000")
                 where = f"{date} {name}"
@@ -386,14 +374,7 @@ def group_targets(library, years, astro):
                 lat = math.radians(LATITUDE)
                 lowest = math.degrees(math.asin(math.sin(lat) * math.sin(dec_of_date) -
                                                 math.cos(lat) * math.cos(dec_of_date)))
-                try:
-                    o.date = ephem_date(start)
-                    o.next_rising(body)
-                    kind = (0, 0)
-                except ephem.AlwaysUpError:
-                    kind = (1, 0)
-                except ephem.NeverUpError:
-                    kind = (0, 1)
+                kind = rise_kind(o, body, start)
                 # within the two ephemerides' difference of the limit: either flag may hold
                 band = min(abs(highest), abs(lowest)) <= TARGET_ALTITUDE
                 if (got["circumpolar"], got["never_up"]) != kind:
@@ -468,10 +449,7 @@ def group_observable(library, years):
     words = " ".join(f"{{{{{name}}} {ra} {dec}}}" for name, ra, dec in targets)
     for year in years:
         for date in nights_of(year, 9):
-            start = library(f"tolvar::night -date {date}")["start"]
-            end = start + DAY
-            dusk = reference_crossing(ephem.Sun(), start, end, -18, True, True)
-            dawn = reference_crossing(ephem.Sun(), start, end, -18, False, True)
+            start, end, dusk, dawn = dark_window(library, date)
             limit = library(f"tolvar::events 0 0 -date {date} -airmass 2")["limit"]
             got = library(f"tolvar::observable {{{words}}} -date {date} -epoch J2000")
             for record, (name, ra, dec) in zip(got, targets):

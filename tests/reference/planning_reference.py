@@ -28,6 +28,9 @@ import ephem
 import erfa
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from reference_common import (DAY, ephem_date, overlap_hours, rise_kind,  # noqa: E402
+                              unix_secs)
 
 # ERFA calls years before 1960 "dubious" for UTC; TT - UTC there is 32.184 s, as the
 # library takes it.
@@ -37,9 +40,7 @@ warnings.filterwarnings("ignore", category=erfa.ErfaWarning)
 LONGITUDE = -111.5960278  # degrees east
 LATITUDE = 31.9566389
 
-UNIX_EPOCH_DJD = 25567.5  # ephem.Date('1970/1/1'): days from 1899-12-31 12:00 UT
 UNIX_EPOCH_MJD = 40587
-DAY = 86400
 ARCSEC = math.pi / (180 * 3600)
 
 # Every night of 2026 (both solstices among them).
@@ -60,14 +61,6 @@ TARGETS = [
     ("Dubhe", "11:03:43.67", "61:45:03.7"),
     ("never up", "12:00:00", "-62:00:00"),
 ]
-
-
-def ephem_date(secs):
-    return ephem.Date(UNIX_EPOCH_DJD + secs / DAY)
-
-
-def unix_secs(date):
-    return (float(date) - UNIX_EPOCH_DJD) * DAY
 
 
 def observer(horizon_degrees=0.0):
@@ -166,6 +159,17 @@ def reference_crossing(body, start, end, horizon, setting, use_center):
     return secs if secs < end else None
 
 
+def dark_window(library, date):
+    """The library's window of the night of date (its start, and start + DAY) with
+    PyEphem's dusk and dawn at -18 degrees in it: (start, end, dusk, dawn), seconds since
+    1970 UTC (dusk or dawn None where the Sun does not cross)."""
+    start = library(f"tolvar::night -date {date}")["start"]
+    end = start + DAY
+    dusk = reference_crossing(ephem.Sun(), start, end, -18, True, True)
+    dawn = reference_crossing(ephem.Sun(), start, end, -18, False, True)
+    return start, end, dusk, dawn
+
+
 def group_sun_events(library):
     figures = Figures("Sun's events vs PyEphem", "s", 10)
     for date in NIGHTS:
@@ -251,10 +255,6 @@ def intervals_below(body, horizon, use_center, start, end):
     return intervals
 
 
-def overlap_hours(one, two):
-    return sum(max(0.0, min(a[1], b[1]) - max(a[0], b[0])) for a in one for b in two) / 3600
-
-
 def reference_dark_hours(start, end):
     """Hours of the window with the Sun below -18 and the Moon below its rising level."""
     return overlap_hours(intervals_below(ephem.Sun(), -18, True, start, end),
@@ -320,10 +320,7 @@ def group_targets(library):
     # hours up in the dark: two crossings, each within the events' tolerance
     hours = Figures("target hours vs PyEphem", "h", 2 * 60 / 3600)
     for date in NIGHTS:
-        start = library(f"tolvar::night -date {date}")["start"]
-        end = start + DAY
-        dusk = reference_crossing(ephem.Sun(), start, end, -18, True, True)
-        dawn = reference_crossing(ephem.Sun(), start, end, -18, False, True)
+        start, end, dusk, dawn = dark_window(library, date)
         for name, ra, dec in TARGETS:
             got = library(f"tolvar::events {ra} {dec} -date {date} -epoch J2000")
             where = f"{date} {name}"
@@ -333,14 +330,7 @@ def group_targets(library):
                       where)
             body = fixed_body(ra, dec)
             o = observer()
-            try:
-                o.date = ephem_date(start)
-                o.next_rising(body)
-                kind = (0, 0)
-            except ephem.AlwaysUpError:
-                kind = (1, 0)
-            except ephem.NeverUpError:
-                kind = (0, 1)
+            kind = rise_kind(o, body, start)
             check((got["circumpolar"], got["never_up"]) == kind,
                   f"{where}: circumpolar/never_up {got['circumpolar']} {got['never_up']}, "
                   f"PyEphem {kind}")

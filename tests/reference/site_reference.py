@@ -60,8 +60,9 @@ import time
 
 import ephem
 
-DAY = 86400
-UNIX_EPOCH_DJD = 25567.5  # ephem.Date('1970/1/1')
+from reference_common import (DAY, altitude_rate, ephem_date, overlap_hours,
+                              rise_kind, unix_secs)
+
 YEAR = 2026  # the year of the nights, unless --year says otherwise
 
 # Event kinds: fixed tolerance (s) and the model's altitude error d (degrees).
@@ -154,14 +155,6 @@ TARGET_RAS = (0.0, 8.0, 16.0)
 TARGET_LIMITS = (0.0, 30.0)
 TARGETS = [(ra, dec, limit) for limit in TARGET_LIMITS for dec in TARGET_DECS
            for ra in TARGET_RAS]
-
-
-def ephem_date(secs):
-    return ephem.Date(UNIX_EPOCH_DJD + secs / DAY)
-
-
-def unix_secs(date):
-    return (float(date) - UNIX_EPOCH_DJD) * DAY
 
 
 def fmt_time(secs):
@@ -499,10 +492,6 @@ def spans_below(nights, body, level, start, end):
     return spans, inside
 
 
-def overlap_hours(one, two):
-    return sum(max(0.0, min(a[1], b[1]) - max(a[0], b[0])) for a in one for b in two) / 3600
-
-
 def reference_dark_hours(nights, start, end):
     """Hours of [start, end) with the Sun below -18 and the Moon below its rising level,
     whether a grazing event bears on them, and the most the crossings' tolerances allow
@@ -637,16 +626,6 @@ def fixed_body(ra_hours, dec_degrees):
     return body
 
 
-def target_rate(observer, body, secs):
-    """Degrees a minute."""
-    alts = []
-    for dt in (-30, 30):
-        observer.date = ephem_date(secs + dt)
-        body.compute(observer)
-        alts.append(math.degrees(body.alt))
-    return alts[1] - alts[0]
-
-
 SIDEREAL_DAY = 86164.0905  # seconds
 
 
@@ -728,14 +707,7 @@ def suite_targets(results, driver, names, nights_count, every):
                     results.fail(f"{name} {where}: max altitude {max_alt:.5f}, PyEphem "
                                  f"{ref_max:.5f}")
                 # circumpolar, never up, or crossing; the lowest point from the place of date
-                try:
-                    observer.date = ephem_date(start)
-                    observer.next_rising(body)
-                    kind = (0, 0)
-                except ephem.AlwaysUpError:
-                    kind = (1, 0)
-                except ephem.NeverUpError:
-                    kind = (0, 1)
+                kind = rise_kind(observer, body, start)
                 lat = math.radians(site["latitude"])
                 ref_min = math.degrees(math.asin(math.sin(lat) * math.sin(dec_of_date) -
                                                  math.cos(lat) * math.cos(dec_of_date)))
@@ -768,7 +740,7 @@ def suite_targets(results, driver, names, nights_count, every):
                 up = [(want["rise"] + k * SIDEREAL_DAY, want["set"] + k * SIDEREAL_DAY)
                       for k in (-1, 0, 1)]
                 edges = [Crossing(want[key], key == "rise",
-                                  target_rate(observer, body, want[key]))
+                                  altitude_rate(observer, body, want[key]))
                          for key in ("rise", "set")]
                 compare_hours(results, name, where, hours, overlap_hours(dark, up),
                               dark_crossings, edges)
