@@ -81,68 +81,6 @@ double reach(double v, double p, double c)
     return 2 * w / (root - q);
 }
 
-// The largest angle, radians, and the largest |tangent| and |sine| the series below take.
-const double smallAngle = 0.35;
-const double smallTangent = 0.3;
-const double smallSine = 0.3;
-
-// The sine and cosine of an angle |x| <= smallAngle, radians, by their Taylor series to
-// x^15 and x^14. The series alternate with terms that fall, so what is left out is below
-// the first term left out: x^17 / 17! < 6e-23 and x^16 / 16! < 3e-21.
-void smallSinCos(double x, double* pSin, double* pCos)
-{
-    static constexpr double sines[] = {
-        1.0,          -1.0 / 6,        1.0 / 120,        -1.0 / 5040,
-        1.0 / 362880, -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000};
-    static constexpr double cosines[] = {
-        1.0,         -1.0 / 2,       1.0 / 24,        -1.0 / 720,
-        1.0 / 40320, -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200};
-    const double y = x * x;
-    double sine = sines[7], cosine = cosines[7];
-    for (int k = 6; k >= 0; --k) {
-        sine = sine * y + sines[k];
-        cosine = cosine * y + cosines[k];
-    }
-    *pSin = sine * x;
-    *pCos = cosine;
-}
-
-// atan t for |t| <= smallTangent, radians, by its series to t^21 / 21: alternating, with
-// terms that fall, it leaves out less than t^23 / 23 < 5e-14.
-double smallAtan(double t)
-{
-    static constexpr double terms[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
-                                       1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
-    const double y = t * t;
-    double a = terms[10];
-    for (int k = 9; k >= 0; --k)
-        a = a * y + terms[k];
-    return a * t;
-}
-
-// asin x for |x| <= smallSine, radians, by its series to x^21: the coefficients
-// (2k)! / (4^k k!^2 (2k + 1)) are positive and fall, so what is left out is below the
-// first left out over 1 - x^2: 0.0074 x^23 / 0.91 < 8e-15.
-double smallAsin(double x)
-{
-    static constexpr double terms[] = {1.0,
-                                       1.0 / 6,
-                                       3.0 / 40,
-                                       5.0 / 112,
-                                       35.0 / 1152,
-                                       63.0 / 2816,
-                                       231.0 / 13312,
-                                       143.0 / 10240,
-                                       6435.0 / 557056,
-                                       12155.0 / 1245184,
-                                       46189.0 / 5505024};
-    const double y = x * x;
-    double a = terms[10];
-    for (int k = 9; k >= 0; --k)
-        a = a * y + terms[k];
-    return a * x;
-}
-
 // The greatest altitude of max(limit, a site's mask), degrees.
 double highestOf(const TOLVAR_SITE& site, double limit)
 {
@@ -673,55 +611,33 @@ void MaskedHorizon::searchBand(const Target& t, const Band& band, std::vector<St
 
 // A point of the target's rising or setting branch, given by its altitude.
 struct MaskedHorizon::Level {
-    double g;            // h - alt, degrees: positive below the effective horizon
-    double slope;        // dg/dalt on h's piece there
-    double cosH;         // the hour angle's cosine
-    double azimuth;      // degrees
-    double turning;      // dA/dalt along the diurnal circle
-    double sinAz;        // |sin A|
-    double hSlope;       // h's slope there, degrees per degree of azimuth
-    double room;         // degrees of azimuth to the nearest kink of h either side, or more
-    double bend;         // d2A/dalt2 along the diurnal circle, per degree (when asked)
-    double north, east;  // the direction's horizontal parts, of length cos alt
-    double sinH;         // |sin H|
+    double g;        // h - alt, degrees: positive below the effective horizon
+    double slope;    // dg/dalt on h's piece there
+    double cosH;     // the hour angle's cosine
+    double azimuth;  // degrees
+    double turning;  // dA/dalt along the diurnal circle
+    double sinAz;    // |sin A|
+    double hSlope;   // h's slope there, degrees per degree of azimuth
+    double room;     // degrees of azimuth to the nearest kink of h either side, or more
+    double bend;     // d2A/dalt2 along the diurnal circle, per degree (when asked)
 };
 
 // levelAt -- the point of a branch at an altitude.
 //
 // Given:    t  the target; m  the altitude, degrees, within the branch's; sinM  its sine;
 //           side  -1 for the rising branch, +1 for the setting one; withBend  whether
-//           to work out d2A/dalt2 too (bend is 0 otherwise); pNear  a point of the
-//           same branch whose azimuth is known, or null.
+//           to work out d2A/dalt2 too (bend is 0 otherwise).
 // Returns:  the point: g, its slope, the hour angle's cosine, the azimuth and the rest.
 // Changes:  *pSegment, as pieceAt changes it.
 MaskedHorizon::Level MaskedHorizon::levelAt(const Target& t, double m, double sinM, int side,
-                                            int* pSegment, bool withBend, const Level* pNear) const
+                                            int* pSegment, bool withBend) const
 {
     Level l;
     l.cosH = std::max(-1.0, std::min(1.0, (sinM - sinLat * t.sinDec) / (cosLat * t.cosDec)));
-    l.sinH = sqrt(std::max(0.0, 1 - l.cosH * l.cosH));
+    const double sinH = side * sqrt(std::max(0.0, 1 - l.cosH * l.cosH));
     const double north = cosLat * t.sinDec - sinLat * t.cosDec * l.cosH;
-    const double east = -t.cosDec * (side * l.sinH);
-    l.north = north;
-    l.east = east;
-    // The azimuth from a point near by: the angle between the two directions, from its
-    // tangent, where that is small (smallAtan leaves out less than 5e-14 radian), else
-    // from the direction alone.
-    double cross = 0, dot = 0;
-    if (pNear != nullptr) {
-        cross = pNear->north * east - pNear->east * north;
-        dot = pNear->north * north + pNear->east * east;
-    }
-    if (dot > 0 && fabs(cross) <= smallTangent * dot) {
-        double az = pNear->azimuth + radiansToDegrees(smallAtan(cross / dot));
-        if (az < 0)
-            az += degreesPerTurn;
-        if (az >= degreesPerTurn)  // past north, or a tiny negative angle rounded up
-            az -= degreesPerTurn;
-        l.azimuth = az;
-    } else {
-        l.azimuth = azimuthOf(north, east);
-    }
+    const double east = -t.cosDec * sinH;
+    l.azimuth = azimuthOf(north, east);
     // A' / alt', per radian of hour angle each.
     const double perLevel = 1 / sqrt(north * north + east * east);  // sec alt
     const double sinA = east * perLevel, cosA = north * perLevel, tanAlt = sinM * perLevel;
@@ -843,37 +759,11 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
     // The limit's point of the setting branch mirrors the rising one's.
     int risingSegment = -1, settingSegment = -1;
     const Level risingLimit = levelAt(t, limit, sinLimit, -1, &risingSegment, true);
-    // The sine of an altitude m, from the limit's by the sum of angles where m is near it
-    // (smallSinCos leaves out less than 1e-20).
-    auto sineOf = [&](double m) {
-        const double d = degreesToRadians(m - limit);
-        if (!(fabs(d) <= smallAngle))
-            return sin(degreesToRadians(m));
-        double sinD, cosD;
-        smallSinCos(d, &sinD, &cosD);
-        return sinLimit * cosD + cosLimit * sinD;
-    };
-    // |H| of a point of a branch from its cosine: from the limit's, the half-arc H0, by
-    // the sine of the difference where that is small and H0 far enough from 0 and pi
-    // (smallAsin leaves out less than 8e-15 radian; the half-arc and the limit's cosine
-    // here, each rounded, agree to within 1e-13 radian where |sin H0| >= 0.01), else
-    // acos. The errors of these series, below 1e-12 degree or radian all told, move a
-    // crossing by less than 1e-8 s.
-    const double cosLowAt = risingLimit.cosH, sinLowAt = risingLimit.sinH;
-    auto hourAngleOf = [&](double cosH) {
-        const double sinH = sqrt(std::max(0.0, 1 - cosH * cosH));
-        const double sinDiff = sinH * cosLowAt - cosH * sinLowAt;  // sin(|H| - H0)
-        const double cosDiff = cosH * cosLowAt + sinH * sinLowAt;
-        if (sinLowAt >= 0.01 && cosDiff > 0 && fabs(sinDiff) <= smallSine)
-            return flat.hourAngle + smallAsin(sinDiff);
-        return acos(cosH);
-    };
     Level settingLimit = risingLimit;
     if (searchSetting) {
         settingLimit.azimuth = risingLimit.azimuth > 0 ? degreesPerTurn - risingLimit.azimuth : 0;
         settingLimit.turning = -risingLimit.turning;
         settingLimit.bend = -risingLimit.bend;
-        settingLimit.east = -risingLimit.east;
         horizonAt(limit, &settingLimit, &settingSegment);
     }
 
@@ -898,10 +788,10 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
                     const double cosM = sqrt(std::max(0.0, 1 - sinM * sinM));
                     const double sinNext = fabs(d) < 1e-3
                                                ? sinM * (1 - d * d / 2) + cosM * (d - d * d * d / 6)
-                                               : sineOf(next);
+                                               : sin(degreesToRadians(next));
                     const double cosH =
                         std::max(-1.0, std::min(1.0, (sinNext - sinLat * t.sinDec) / denominator));
-                    u = side * hourAngleOf(cosH) / t.rate;
+                    u = side * acos(cosH) / t.rate;
                     found = true;
                     break;
                 }
@@ -915,11 +805,10 @@ bool MaskedHorizon::directCrossings(const Target& t, const HalfArc& flat, bool s
                 if (step == 0 && bent >= 0)
                     next = std::max(lo, std::min(hi, m + 2 * l.g / (sqrt(bent) - l.slope)));
                 m = next;
-                sinM = sineOf(m);
-                l = levelAt(t, m, sinM, side, &segment, false,
-                            side < 0 ? &risingLimit : &settingLimit);
+                sinM = sin(degreesToRadians(m));
+                l = levelAt(t, m, sinM, side, &segment);
                 if (l.g == 0) {
-                    u = side * hourAngleOf(l.cosH) / t.rate;
+                    u = side * acos(l.cosH) / t.rate;
                     found = true;
                 } else if (l.g > 0) {
                     lo = m;

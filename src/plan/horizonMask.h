@@ -180,7 +180,7 @@ private:
     void searchBand(const Target& t, const Band& band, std::vector<Stretch>* pUp) const;
     struct Level;
     Level levelAt(const Target& t, double m, double sinM, int side, int* pSegment,
-                  bool withBend = false, const Level* pNear = nullptr) const;
+                  bool withBend = false) const;
     void horizonAt(double m, Level* pLevel, int* pSegment) const;
     bool directCrossings(const Target& t, const HalfArc& flat, bool searchRising,
                          bool searchSetting, double* pRise, double* pSet) const;
