@@ -13,8 +13,8 @@
 //
 // Beside the times, the instructions of one call of each of the three paths for 1,000
 // targets, counted by valgrind's callgrind (repeatable where times are not): the
-// program runs itself under it once a path (--instructions=warm, other or cold, with
-// --calls=N), callgrind counting only the calls measured. Without valgrind on the PATH,
+// program runs itself under it once a path (--instructions=warm, other, new or cold,
+// with --calls=N), callgrind counting only the calls measured. Without valgrind on the PATH,
 // or in a brief run, the counts are left out.
 //
 // This program creates its interpreter itself, so it calls Tcl directly; the library
@@ -59,7 +59,7 @@ const double warmGoal = 0.4, warmBefore = 0.69, newListGoal = 1.2, newListBefore
 // (callgrind, a Release build, glibc 2.36 and Tcl 8.6.13 of Debian 12).
 const double otherBefore = 0.40, otherGoalRatio = 0.58, coldBefore = 0.64, coldGoalRatio = 0.52;
 const double warmInstructionsBefore = 53351, otherInstructionsBefore = 4100877,
-             coldInstructionsBefore = 6866962;
+             newListInstructionsBefore = 4982951, coldInstructionsBefore = 6866962;
 
 // A pseudo-random target list, the same every run: positions uniform on the sky, as
 // sexagesimal text the way a catalogue gives them.
@@ -288,13 +288,16 @@ bool countedCalls(const char* path, int calls)
         warmCall(interp, list, {}, calls);
     } else if (strcmp(path, "other") == 0) {
         otherSearchCall(interp, list, calls);
-    } else if (strcmp(path, "cold") == 0) {
-        // One night and list first, so that what any first call makes is not counted.
+    } else if (strcmp(path, "new") == 0 || strcmp(path, "cold") == 0) {
+        // The kept night first (and what any first call makes), not counted.
         std::vector<Tcl_Obj*> w =
             words({text("tolvar::observable"), text(targets), text("-date"), text(warmDate)});
         unmeasuredCall(interp, w);
         release(w);
-        coldCall(interp, targets, calls);
+        if (path[0] == 'n')
+            newListCall(interp, targets, calls);
+        else
+            coldCall(interp, targets, calls);
     } else {
         known = false;
     }
@@ -346,6 +349,7 @@ void printInstructions(const char* self)
     } paths[] = {
         {"warm", "warm (the same search again)", 10, warmInstructionsBefore},
         {"other", "same list, another search", 10, otherInstructionsBefore},
+        {"new", "new list (same night, from text)", 10, newListInstructionsBefore},
         {"cold", "cold (new night, list from text)", 10, coldInstructionsBefore},
     };
     printf("  instructions of one call, 1,000 targets (callgrind):\n");
