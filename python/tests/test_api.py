@@ -4,6 +4,7 @@ back to the same double), the same instants and the same errors' texts."""
 
 import datetime
 import math
+import os
 import pickle
 import sys
 import threading
@@ -429,6 +430,38 @@ def test_default_names_and_sorted_windows_across_chunks():
         assert np.array_equal(ranked.windows_of(i), whole.windows_of(j))
     assert np.array_equal(tolvar._names(None, 12), np.arange(12).astype(str))
     assert tolvar._names(None, 0).dtype == np.arange(0).astype(str).dtype
+
+
+def test_calls_at_once_and_in_a_forked_child_give_the_same_arrays():
+    # The runs go to worker threads kept from call to call: calls made at once from
+    # several threads share them or start their own, and a child of fork makes its own.
+    ra, dec = catalogue(6000)
+    one = tolvar.observable(ra, dec, date="2026-12-24", moonsep=30, threads=1)
+
+    def same(r):
+        return (r.records.tobytes() == one.records.tobytes()
+                and r.windows.tobytes() == one.windows.tobytes()
+                and r.offsets.tobytes() == one.offsets.tobytes())
+
+    assert same(tolvar.observable(ra, dec, date="2026-12-24", moonsep=30, threads=8))
+    results = []
+
+    def calls(threads):
+        for _ in range(5):
+            results.append(same(tolvar.observable(ra, dec, date="2026-12-24", moonsep=30,
+                                                  threads=threads)))
+
+    workers = [threading.Thread(target=calls, args=(k,)) for k in (2, 3, 5, 8)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    assert results == [True] * 20
+    child = os.fork()
+    if child == 0:
+        os._exit(0 if same(tolvar.observable(ra, dec, date="2026-12-24", moonsep=30, threads=8)) else 1)
+    _, status = os.waitpid(child, 0)
+    assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
 
 
 def test_a_refusal_names_its_target_among_all_whatever_the_threads():
