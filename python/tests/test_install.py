@@ -33,6 +33,19 @@ def clean_environment():
     return env
 
 
+def run_probe(python, cwd, env):
+    """The lines PROBE prints, run by python in cwd with env: the package's file, then
+    its numbers."""
+    return subprocess.run(
+        [python, "-c", PROBE],
+        env=env,
+        cwd=cwd,
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout.splitlines()
+
+
 def test_install_into_a_staging_directory(tmp_path):
     build = os.environ["TOLVAR_TEST_BUILD"]
     stage = tmp_path / "stage"
@@ -45,14 +58,8 @@ def test_install_into_a_staging_directory(tmp_path):
     packages = stage / "usr/local/lib/python3/dist-packages"
     for name in ("__init__.py", "_core.pyi", "py.typed"):
         assert (packages / "tolvar" / name).exists(), name
-    out = subprocess.run(
-        [os.environ.get("TOLVAR_TEST_PYTHON", sys.executable), "-c", PROBE],
-        env=dict(clean_environment(), PYTHONPATH=str(packages)),
-        cwd=tmp_path,
-        check=True,
-        capture_output=True,
-        text=True,
-    ).stdout.splitlines()
+    out = run_probe(os.environ.get("TOLVAR_TEST_PYTHON", sys.executable), tmp_path,
+                    dict(clean_environment(), PYTHONPATH=str(packages)))
     assert out[0].startswith(str(packages))
     assert out[1] == expected_probe()
 
@@ -76,13 +83,6 @@ def test_pip_install_into_a_virtual_environment(tmp_path):
         check=True,
         capture_output=True,
     )
-    out = subprocess.run(
-        [str(venv / "bin/python"), "-c", PROBE],
-        env=clean_environment(),
-        cwd=tmp_path,
-        check=True,
-        capture_output=True,
-        text=True,
-    ).stdout.splitlines()
+    out = run_probe(str(venv / "bin/python"), tmp_path, clean_environment())
     assert out[0].startswith(str(venv))
     assert out[1] == expected_probe()
