@@ -650,18 +650,7 @@ def test_a_skycoord_brings_its_proper_motion():
     assert abs(by_coord["max_altitude"][0] - still["max_altitude"][0]) > 0.05
 
 
-def test_the_readme_example_prints_what_the_readme_says():
-    import contextlib
-    import io
-    import os
-
+def test_the_readme_example_prints_what_the_readme_says(run_readme_example):
     pytest.importorskip("astropy")
-    with open(os.path.join(os.environ["TOLVAR_TEST_SOURCE"], "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    section = text[text.index("## Python\n"):]
-    code = section.split("```python\n", 1)[1].split("```", 1)[0]
-    printed = section.split("prints (UTC)\n\n", 1)[1].split("\n\n", 1)[0]
-    out = io.StringIO()
-    with contextlib.redirect_stdout(out):
-        exec(compile(code, "README.md", "exec"), {})
-    assert out.getvalue().rstrip("\n") == "\n".join(line[4:] for line in printed.splitlines())
+    got, want = run_readme_example("## Python\n", {})
+    assert got == want

@@ -317,17 +317,6 @@ def test_a_night_and_no_blocks():
     assert list(empty.to_pandas().columns)[:3] == ["name", "start", "end"]
 
 
-def test_the_readme_schedule_example_prints_what_the_readme_says():
-    import contextlib
-    import io
-    import os
-
-    with open(os.path.join(os.environ["TOLVAR_TEST_SOURCE"], "README.md"), encoding="utf-8") as f:
-        text = f.read()
-    section = text[text.index("`tolvar.schedule` is `tolvar::schedule`"):]
-    code = section.split("```python\n", 1)[1].split("```", 1)[0]
-    printed = section.split("prints (UTC)\n\n", 1)[1].split("\n\n", 1)[0]
-    out = io.StringIO()
-    with contextlib.redirect_stdout(out):
-        exec(compile(code, "README.md", "exec"), {"tolvar": tolvar})
-    assert out.getvalue().rstrip("\n") == "\n".join(line[4:] for line in printed.splitlines())
+def test_the_readme_schedule_example_prints_what_the_readme_says(run_readme_example):
+    got, want = run_readme_example("`tolvar.schedule` is `tolvar::schedule`", {"tolvar": tolvar})
+    assert got == want
