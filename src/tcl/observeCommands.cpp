@@ -524,6 +524,22 @@ public:
                (r.count == 0 ||
                 memcmp(&windows[kept.first], &found[r.first], r.count * sizeof(Interval)) == 0);
     }
+    // Whether target i's windows were these, to the bit.
+    bool sameWindows(size_t i, const std::vector<Interval>& found) const
+    {
+        if (results.size() != records.size() || results[i].count != found.size())
+            return false;
+        return found.empty() || memcmp(&windows[results[i].first], found.data(),
+                                       found.size() * sizeof(Interval)) == 0;
+    }
+    // Whether a search of this key has the night, site and darkness of the one kept (its
+    // Sun, Moon and sky, the same to the bit).
+    bool sameSkyAs(const SearchKey& k) const
+    {
+        return key.windowStart == k.windowStart &&
+               sameSite(key.haveSite ? &key.site : nullptr, k.haveSite ? &k.site : nullptr) &&
+               bitsEqual(key.constraints.sunBelow, k.constraints.sunBelow);
+    }
 
     // Whether places holds the places of the list for a night's window and an epoch.
     bool placedFor(long long windowStart, double epoch) const
@@ -630,6 +646,10 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     // epoch; else they are made, and kept for the next where their memory is had.
     auto* previous = static_cast<ObservableMemo*>(targets.memo());
     const bool placedBefore = previous != nullptr && previous->placedFor(window.start, s.epoch);
+    // A summary depends on the windows, the place, and the night's Sun, Moon and sky
+    // at the site: with the same places and the same darkness (the track of the Sun and
+    // the Moon made over it), the same windows have the same summary as before.
+    const bool sameSky = placedBefore && previous->sameSkyAs(key);
     CheckedBuffer<PlacedTarget> places;
     const bool keepPlaces =
         !placedBefore && targets.size() <= maxMemoTargets && places.reserve(targets.size());
@@ -657,7 +677,10 @@ int observableCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
                 places.push({place, cosDec});  // within the room reserved
         }
         night.windows(place, &windows);
-        night.summarize(place, windows, &results[i].summary);
+        if (sameSky && previous->sameWindows(i, windows))
+            results[i].summary = previous->results[i].summary;
+        else
+            night.summarize(place, windows, &results[i].summary);
         results[i].first = allWindows.size();
         results[i].count = windows.size();
         for (const Interval& w : windows)
