@@ -599,6 +599,25 @@ bool subgradientStep(const std::vector<int>& path, double gap, double theta,
     return true;
 }
 
+// The step size of a subgradient search: theta, halved after 8 steps in a row that
+// do not lower the least value seen (best).
+struct StepSize {
+    double best = INFINITY;
+    double theta = 2;
+    int stale = 0;
+    // A step's value z: the least kept, or the step halved after 8 in a row above it.
+    void note(double z)
+    {
+        if (z < best) {
+            best = z;
+            stale = 0;
+        } else if (++stale >= 8) {
+            theta /= 2;
+            stale = 0;
+        }
+    }
+};
+
 // optimise -- the best of the schedule given and those repaired from the relaxation's
 // paths, with the least bound the relaxation proved.
 Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, double* pBound,
@@ -631,19 +650,13 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
         lambda[b] = std::max(0.0, sch.blocks[b].weight - perHour * sch.blocks[b].duration / 3600);
     std::vector<int> path, guidePath;
     std::vector<double> guideLambda = lambda;
-    double bound = INFINITY, theta = 2;
-    double guideZ = 0, guideBest = INFINITY, guideTheta = 2;
-    int stale = 0, guideStale = 0;
+    // The relaxation's least value is the bound it proves.
+    StepSize relaxStep, guideStep;
+    double guideZ = 0;
     for (int it = 0; it < iterations; ++it) {
         ++*pIterations;
         const double z = relax.solve(lambda, &path);
-        if (z < bound) {
-            bound = z;
-            stale = 0;
-        } else if (++stale >= 8) {
-            theta /= 2;
-            stale = 0;
-        }
+        relaxStep.note(z);
         auto consider = [&](const std::vector<int>& order) {
             Schedule repaired = sch.rebuild(order);
             sch.improve(&repaired);
@@ -659,30 +672,25 @@ Schedule optimise(const Scheduler& sch, double resolution, Schedule incumbent, d
             guideZ = guide.solve(guideLambda, &guidePath);
             consider(guidePath);
         }
-        if (bound - found <= 1e-9 * bound || theta < 1e-3)
+        const double bound = relaxStep.best;
+        if (bound - found <= 1e-9 * bound || relaxStep.theta < 1e-3)
             break;
-        if (!subgradientStep(path, z - found, theta, &lambda))
+        if (!subgradientStep(path, z - found, relaxStep.theta, &lambda))
             break;  // the path uses each block once at most: the bound is the relaxation's
         if (guiding) {
             // The slotted problem's own multipliers, stepped towards the schedule found
             // (a tenth of its value at least, as its optimum may lie below what was
             // found in continuous time).
-            if (guideZ < guideBest) {
-                guideBest = guideZ;
-                guideStale = 0;
-            } else if (++guideStale >= 8) {
-                guideTheta /= 2;
-                guideStale = 0;
-            }
-            subgradientStep(guidePath, std::max(guideZ - found, 0.1 * found / n), guideTheta,
+            guideStep.note(guideZ);
+            subgradientStep(guidePath, std::max(guideZ - found, 0.1 * found / n), guideStep.theta,
                             &guideLambda);
         }
     }
     if (sch.reorder(&incumbent, 2))
         sch.improve(&incumbent);
     found = sch.value(incumbent);
-    TOLVAR_ASSERT(found <= bound * (1 + 1e-9) + 1e-9);
-    *pBound = std::max(bound, found);
+    TOLVAR_ASSERT(found <= relaxStep.best * (1 + 1e-9) + 1e-9);
+    *pBound = std::max(relaxStep.best, found);
     return incumbent;
 }
 
