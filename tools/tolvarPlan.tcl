@@ -1290,6 +1290,19 @@ proc plan::putsJsonHead {siteInfo epoch o limit night} {
     puts "  \"night\": [nightJson $night],"
 }
 
+# A member of a --format json object whose value is an array: "key": [] on one line for
+# no items, else the items (already indented) a line each between the brackets; indent
+# the member's, comma what follows its closing bracket.
+proc plan::putsJsonArray {indent key items {comma ""}} {
+    if {[llength $items] == 0} {
+        puts "$indent\"$key\": \[\]$comma"
+    } else {
+        puts "$indent\"$key\": \["
+        puts [join $items ",\n"]
+        puts "$indent\]$comma"
+    }
+}
+
 # The output of --format json: one object with the site, the epoch, the constraints, the
 # night and the targets in the summary's order.
 proc plan::printJson {siteInfo epoch o limit night targets results reasons order} {
@@ -1325,13 +1338,7 @@ proc plan::printJson {siteInfo epoch o limit night targets results reasons order
         lappend items "    {[join $members {, }]}"
     }
     putsJsonHead $siteInfo $epoch $o $limit $night
-    if {[llength $items] == 0} {
-        puts "  \"targets\": \[\]"
-    } else {
-        puts "  \"targets\": \["
-        puts [join $items ",\n"]
-        puts "  \]"
-    }
+    putsJsonArray "  " targets $items
     puts "\}"
 }
 
@@ -1771,13 +1778,7 @@ proc plan::printScheduleJson {siteInfo epoch o limit night result} {
         if {$key eq "unscheduled"} {
             puts "    \"summary\": {[join $members {, }]},"
         }
-        if {[llength $items] == 0} {
-            puts "    \"$key\": \[\]$comma"
-        } else {
-            puts "    \"$key\": \["
-            puts [join $items ",\n"]
-            puts "    \]$comma"
-        }
+        putsJsonArray "    " $key $items $comma
     }
     puts "  }"
     puts "\}"
