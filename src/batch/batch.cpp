@@ -443,6 +443,20 @@ long long motionFailed(BATCH_PROBLEM* pProblem, int index)
                 index);
 }
 
+// targetsDone -- the end of a routine that computed one result a target: the lowest
+// target whose motion failed in any run (motionFailed), else the count results copied
+// from results to pOut and count.
+template <typename T>
+long long targetsDone(const RunFailures& failures, Scratch<T>& results, int count, T* pOut,
+                      BATCH_PROBLEM* pProblem)
+{
+    const int bad = failures.lowest();
+    if (bad >= 0)
+        return motionFailed(pProblem, bad);
+    memcpy(pOut, results.data(), static_cast<size_t>(count) * sizeof(T));
+    return succeed(pProblem, count);
+}
+
 // --- The table's row ----------------------------------------------------------------
 
 // twilightOf -- the twilight code of the Sun's altitude, degrees, as tolvar::table names
@@ -739,11 +753,7 @@ extern "C" TOLVAR_API long long batchEvents(const TOLVAR_SITE* pSite, const NIGH
         }
     };
     forRuns(count, runs, body);
-    const int bad = failures.lowest();
-    if (bad >= 0)
-        return motionFailed(pProblem, bad);
-    memcpy(pEvents, events.data(), static_cast<size_t>(count) * sizeof(TARGET_EVENTS));
-    return succeed(pProblem, count);
+    return targetsDone(failures, events, count, pEvents, pProblem);
 }
 
 extern "C" TOLVAR_API long long batchTableInstants(const TOLVAR_SITE* pSite,
@@ -832,11 +842,7 @@ extern "C" TOLVAR_API long long batchTableTargets(const TOLVAR_SITE* pSite, long
         }
     };
     forRuns(count, runs, body);
-    const int bad = failures.lowest();
-    if (bad >= 0)
-        return motionFailed(pProblem, bad);
-    memcpy(pRows, rows.data(), static_cast<size_t>(count) * sizeof(BATCH_ROW));
-    return succeed(pProblem, count);
+    return targetsDone(failures, rows, count, pRows, pProblem);
 }
 
 extern "C" TOLVAR_API long long batchNightsOfDates(const TOLVAR_SITE* pSite, int count,
