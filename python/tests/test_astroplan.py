@@ -286,3 +286,9 @@ def test_docstring_examples():
         warnings.simplefilter("ignore")
         result = doctest.testmod(ta, extraglobs=names, optionflags=doctest.ELLIPSIS | doctest.NORMALIZE_WHITESPACE)
     assert result.failed == 0 and result.attempted >= 10
+
+
+def test_the_readme_astroplan_example_prints_what_the_readme_says(run_readme_example):
+    # The README shows an astroplan user the one-import switch: it must run as written.
+    got, want = run_readme_example("**astroplan users**", {})
+    assert got == want
