@@ -361,24 +361,14 @@ size_t runCount(size_t count, int threads)
 // of its position, then precessed from its equinox (batch.h's events and table).
 bool placeAt(const Targets& t, size_t i, MJD mjd, RADIANS* pRa, RADIANS* pDec)
 {
-    RADIANS ra = t.ra[i], dec = t.dec[i];
-    const double pmRa = t.batch.pmRa ? t.batch.pmRa[i] : 0;
-    const double pmDec = t.batch.pmDec ? t.batch.pmDec[i] : 0;
-    if (pmRa != 0 || pmDec != 0) {
-        const double epoch = t.batch.pmEpoch == nullptr || isnan(t.batch.pmEpoch[i])
-                                 ? t.batch.epoch
-                                 : t.batch.pmEpoch[i];
-        const spaceMotion::StarMotion motion = {
-            pmRa, pmDec, epoch, t.batch.parallax ? t.batch.parallax[i] : 0,
-            t.batch.radialVelocity ? t.batch.radialVelocity[i] : 0};
-        if (!spaceMotion::moveStar(ra, dec, motion, mjd, &ra, &dec))
-            return false;
-    }
-    if (!isnan(t.batch.epoch))
-        precessToDate(t.batch.epoch, mjd, ra, dec, &ra, &dec);
-    *pRa = ra;
-    *pDec = dec;
-    return true;
+    ephemInternal::PlaceMotion motion;
+    motion.pmRa = t.batch.pmRa ? t.batch.pmRa[i] : 0;
+    motion.pmDec = t.batch.pmDec ? t.batch.pmDec[i] : 0;
+    motion.moving = motion.pmRa != 0 || motion.pmDec != 0;
+    motion.epoch = t.batch.pmEpoch ? t.batch.pmEpoch[i] : NAN;
+    motion.parallax = t.batch.parallax ? t.batch.parallax[i] : 0;
+    motion.rv = t.batch.radialVelocity ? t.batch.radialVelocity[i] : 0;
+    return ephemInternal::radiansOfDate(t.batch.epoch, mjd, t.ra[i], t.dec[i], motion, pRa, pDec);
 }
 
 // events(site, window, ra, dec, epoch, limit, threads, motion) -- each target's events in

@@ -472,14 +472,7 @@ int scheduleCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     std::vector<SCHEDULE_BLOCK> blocks;
     for (size_t i = 0; i < read.size(); ++i) {
         ReadBlock& b = read[i];
-        scheduleBlocks::Motion motion;
-        motion.moving = b.motion.moving;
-        motion.pmRa = b.motion.pmRa;
-        motion.pmDec = b.motion.pmDec;
-        motion.epoch = b.motion.epoch;
-        motion.parallax = b.motion.parallax;
-        motion.rv = b.motion.rv;
-        if (!scheduleBlocks::placeOfDate(s.epoch, middle, b.raHours, b.decDegrees, motion,
+        if (!scheduleBlocks::placeOfDate(s.epoch, middle, b.raHours, b.decDegrees, b.motion,
                                          &b.block.ra, &b.block.dec)) {
             char what[40];
             snprintf(what, sizeof what, "block %ld", static_cast<long>(i));

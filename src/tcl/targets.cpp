@@ -669,22 +669,7 @@ bool movedPlace(double epoch, MJD mjd, double raHours, double decDegrees,
 bool targetOfDate(double epoch, MJD mjd, double raHours, double decDegrees,
                   const TargetMotion& motion, RADIANS* pRa, RADIANS* pDec)
 {
-    RADIANS ra, dec;
-    if (!isnan(epoch) && motion.moving) {
-        if (!movedPlace(epoch, mjd, raHours, decDegrees, motion, &ra, &dec))
-            return false;
-    } else {
-        // Coordinates of date take the command's own conversion, so rows agree to the bit.
-        ra = angleUnits::hoursToRadians(raHours);
-        dec = angleUnits::degreesToRadians(decDegrees);
-    }
-    // The epochs -epoch reads and the nights served are all within precessToDate's
-    // years; a refusal would leave the place as it is.
-    if (!isnan(epoch))
-        precessToDate(epoch, mjd, ra, dec, &ra, &dec);
-    *pRa = ra;
-    *pDec = dec;
-    return true;
+    return ephemInternal::placeOfDate(epoch, mjd, raHours, decDegrees, motion, pRa, pDec);
 }
 
 }  // namespace planTcl

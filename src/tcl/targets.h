@@ -16,6 +16,7 @@
 
 #include "checkedBuffer.h"
 #include "otime.h"
+#include "placeOfDate.h"
 #include "radians.h"
 
 namespace planTcl {
@@ -37,14 +38,10 @@ bool getRaDec(Tcl_Interp* interp, Tcl_Obj* ra, Tcl_Obj* dec, double* pRaHours, d
 
 // A target's motion, as the fields after its declination give it. Without them (given
 // false) the place is fixed.
-struct TargetMotion {
-    bool given = false;   // fields beyond the declination were given
-    bool moving = false;  // a proper motion that is not zero: only then is the place moved
-    double pmRa = 0;      // milliarcseconds a year, times cos dec
-    double pmDec = 0;     // milliarcseconds a year
-    double epoch = NAN;   // the epoch of the position, Julian year; NAN: the equinox's
-    double parallax = 0;  // milliarcseconds
-    double rv = 0;        // km/s, positive receding
+// A target's motion as read (the place's fields: moving, pmRa, pmDec, epoch, parallax,
+// rv, as the core's place of date takes them), and whether any was written.
+struct TargetMotion : ephemInternal::PlaceMotion {
+    bool given = false;  // fields beyond the declination were given
 };
 // The motion fields pmra pmdec ?epoch? ?parallax? ?rv? (count of them, 2 to 5): numbers
 // within bounds, the epoch a Julian year such as 2016.0 or J2016.0 (empty: the
