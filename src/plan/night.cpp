@@ -76,6 +76,17 @@ void dateOfWindow(long long start, int utcOffset, int* pYear, int* pMonth, int* 
     *pYear = static_cast<int>(year);
 }
 
+// The track of the Moon's rising place over a window: nodes over the whole window, or
+// none for a night of the Sun alone, which never asks for the Moon's place.
+MoonEventTrack moonEventTrackOf(const PlanSite& site, long long start, NightSky::Samples bodies)
+{
+    const MJD first = NightSky::mjdOf(static_cast<double>(start));
+    if (bodies == NightSky::Samples::sunOnly)
+        return MoonEventTrack(site.engine, first, first - 1);  // reversed: no nodes
+    return MoonEventTrack(site.engine, first,
+                          NightSky::mjdOf(static_cast<double>(start + secondsPerDay)));
+}
+
 }  // namespace
 
 // --- Intervals --------------------------------------------------------------------
@@ -132,7 +143,8 @@ NightSky::NightSky(const PlanSite& site, const SiteWindow& window, Samples bodie
     : where(site),
       windowStart(window.start),
       offset(window.utcOffset),
-      clock(window.start, site.siderealOffset)
+      clock(window.start, site.siderealOffset),
+      moonEvents(moonEventTrackOf(site, window.start, bodies))
 {
     if (warmSun != nullptr)
         sun = *warmSun;
@@ -148,11 +160,8 @@ NightSky::NightSky(const PlanSite& site, const SiteWindow& window, Samples bodie
         moonPlace(t, &moon);
         moonRa.push_back(moon.a);
         moonDec.push_back(moon.b);
-        const double parallax = moonParallax(mjdOf(t));
-        const double altitude = radiansToDegrees(coordAltAt(where.engine, &moon));
-        moonAltitudes.push_back(altitude);
-        moonRiseMargins.push_back(altitude + moonRiseRefraction +
-                                  radiansToDegrees(moonSemiDia(parallax)));
+        moonAltitudes.push_back(radiansToDegrees(coordAltAt(where.engine, &moon)));
+        moonRiseMargins.push_back(moonAboveRiseLevel(t));
     }
 }
 
@@ -180,8 +189,7 @@ double NightSky::moonAltitude(double secs) const
 
 double NightSky::moonAboveRiseLevel(double secs) const
 {
-    const double semiDiameter = radiansToDegrees(moonSemiDia(moonParallax(mjdOf(secs))));
-    return moonAltitude(secs) + moonRiseRefraction + semiDiameter;
+    return moonEvents.upperLimbAltitude(mjdOf(secs), lst(secs)) + moonRiseRefraction;
 }
 
 void geocentricMoon(const engineSite::EngineSite& site, const COORD& topocentric,

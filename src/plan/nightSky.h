@@ -18,6 +18,7 @@
 #include "calendar.h"
 #include "coord.h"
 #include "crossing.h"
+#include "moonEvents.h"
 #include "night.h"
 #include "otime.h"
 #include "planSite.h"
@@ -121,7 +122,8 @@ public:
     // The Moon's topocentric altitude, degrees.
     double moonAltitude(double secs) const;
     // The Moon's altitude above the level of its rising and setting, degrees: its
-    // topocentric centre less -(0.5667 degree + its semi-diameter).
+    // topocentric centre less -(0.5667 degree + its semi-diameter), the centre and the
+    // semi-diameter from ERFA's lunar theory (moonEvents.h), not from moonPlace's series.
     double moonAboveRiseLevel(double secs) const;
     // The Moon's illuminated fraction, 0 to 1, from the geocentric elongation.
     double moonIllumination(double secs);
@@ -158,6 +160,7 @@ private:
     int offset;
     SiderealClock clock;
     SunTrack sun;
+    MoonEventTrack moonEvents;  // the Moon's rising and setting place
     std::vector<double> times, sunAltitudes, moonAltitudes, moonRiseMargins, moonRa, moonDec;
 
     std::vector<Interval> intervalsBelow(const std::vector<CROSSING>& crossings,

@@ -60,8 +60,9 @@ YEARS = (1987, 2011, 2043)
 SUN_PLACE = 2.0  # arcseconds, the Sun's right ascension and declination (mean of date)
 SUN_ALTITUDE = 15.0  # arcseconds, the Sun's altitude and azimuth (times cos alt)
 SUN_EVENTS = 10.0  # seconds
-MOON_EVENTS = 180.0  # seconds, or MOON_ALTITUDE over the rate where that is more
-MOON_ALTITUDE = 0.4  # degrees: the table's moon_alt, and d of the Moon's events
+MOON_EVENTS = 60.0  # seconds, or MOON_EVENT_ALTITUDE over the rate where that is more
+MOON_EVENT_ALTITUDE = 0.05  # degrees: d of the Moon's events (ERFA's eraMoon98)
+MOON_ALTITUDE = 0.4  # degrees: the table's moon_alt (the engine's lunar series)
 MOON_ILLUMINATION = 0.003  # moon_illumination against PyEphem's moon_phase
 MOON_FRACTION = 0.15  # the table's linear moon_fraction column
 SIDEREAL = 0.4  # seconds of time, against gmst06 with UT1 = UTC
@@ -182,8 +183,9 @@ def group_sun(library, years, astro):
 
 def group_moon(library, years, astro):
     events = Figures(f"Moon's rise and set vs PyEphem (max({MOON_EVENTS:g} s, "
-                     f"{MOON_ALTITUDE:g} deg / rate))", "s", MOON_EVENTS)
-    as_altitude = Figures("Moon's events' errors times their rates", "deg", MOON_ALTITUDE)
+                     f"{MOON_EVENT_ALTITUDE:g} deg / rate))", "s", MOON_EVENTS)
+    as_altitude = Figures("Moon's events' errors times their rates", "deg",
+                          MOON_EVENT_ALTITUDE)
     illumination = Figures("moon_illumination (tolvar::night) vs PyEphem moon_phase", "",
                            MOON_ILLUMINATION)
     dark = Figures("dark_hours vs PyEphem's Sun below -18 and Moon down", "h", 0.1)
@@ -207,7 +209,7 @@ def group_moon(library, years, astro):
                           f"{date} {key}: {got}, PyEphem has none")
                     continue
                 rate = altitude_rate(observer(), ephem.Moon(), want)
-                tolerance = event_tolerance(MOON_EVENTS, MOON_ALTITUDE, rate)
+                tolerance = event_tolerance(MOON_EVENTS, MOON_EVENT_ALTITUDE, rate)
                 if got is None:
                     if min(want - start, end - want) >= tolerance:
                         events.add(math.inf, f"{date} {key}: none, PyEphem {want}")

@@ -193,7 +193,7 @@ def group_sun_events(library):
 
 
 def group_moon(library):
-    events = Figures("Moon's rise and set vs PyEphem", "s", 180)
+    events = Figures("Moon's rise and set vs PyEphem", "s", 60)
     phase = Figures("moon_illumination vs PyEphem moon_phase", "", 0.01)
     dark = Figures("dark_hours vs PyEphem events", "h", 0.1)
     without = {"moonrise": 0, "moonset": 0}

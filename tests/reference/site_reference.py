@@ -18,19 +18,19 @@ extremum near a level searched for a pair of crossings between two samples), sin
 own rising and setting search is not made for the poles; the targets' through PyEphem's
 rise, transit and set.
 
-Tolerances: the Sun's events within 10 s, the Moon's within 3 minutes, the targets'
-within 60 s, or d / rate where that is larger, where the body's altitude changes by at
-least 0.1 degree a minute at the event (the rate taken from PyEphem): an error of the
-model's altitude d moves the crossing by about d / rate (for the Moon, 0.4 degree at 0.1
-degree a minute is 4 minutes). Where it changes more slowly the event is grazing: the
+Tolerances: the Sun's events within 10 s, the Moon's and the targets' within 60 s, or
+d / rate where that is larger, where the body's altitude changes by at least 0.1 degree
+a minute at the event (the rate taken from PyEphem): an error of the model's altitude d
+moves the crossing by about d / rate. Where it changes more slowly the event is grazing: the
 crossing moves by at most 2 d / rate where the curve turns within d of the level (there
 d / rate is half the true shift, sqrt(2 d / curvature)); such an event is held to the
 larger of the fixed tolerance and 2 d / rate, and may be missing on one side (the curve passes the level on
 one side of the model and not on the other): it is then listed, not counted as a
 failure. So is an event within its tolerance of the window's edge, which may fall on
 either side. d: 15 arcseconds for the Sun (its altitude as measured against PyEphem),
-0.4 degree for the Moon (the low-precision lunar series: its events' errors times their
-rates come to 0.38 degree at most) and 0.01 degree for a target (the 30 arcseconds
+0.05 degree for the Moon (its events are found on ERFA's eraMoon98: their errors times
+their rates come to 0.03 degree at most, in 2099, where the two take TT - UTC
+differently) and 0.01 degree for a target (the 30 arcseconds
 between the mean place of date the library uses and PyEphem's apparent place).
 
 Besides the times: an event is a number exactly when its state is found, each state is
@@ -70,7 +70,7 @@ SLOW_RATE = 0.1  # degrees a minute: slower than this at the event is grazing
 KINDS = {
     "sun": (10.0, 15 / 3600),
     "twilight": (10.0, 15 / 3600),
-    "moon": (180.0, 0.4),
+    "moon": (60.0, 0.05),
     "target": (60.0, 0.01),
     "transit": (60.0, 0.01),
     # a target within 10 degrees of a pole: its transit is only defined to 30 arcseconds
@@ -355,8 +355,7 @@ def run_driver(driver, site_argument, nights, every, targets):
 
 def tolerance_of(kind, crossing):
     """The larger of the kind's fixed tolerance and d / rate, or 2 d / rate for a grazing
-    crossing, seconds. Only the Moon's d / rate passes its fixed tolerance at rates of
-    0.1 degree a minute and more (0.4 degree over 0.1 degree a minute is 4 minutes)."""
+    crossing, seconds."""
     fixed, d = KINDS[kind]
     if crossing is None:
         return fixed
