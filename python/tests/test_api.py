@@ -327,7 +327,9 @@ def test_instants_of_every_kind_are_one_second():
         (lambda: tolvar.events("25:00", 0, date="2026-12-24"),
          'bad ra "25:00": right ascension is in hours, 0 to 24; write 25:00d for degrees'),
         (lambda: tolvar.events("400d", 0, date="2026-12-24"),
-         'bad ra "400d": right ascension in degrees is 0 to 360'),
+         'bad ra "400d": right ascension in degrees is 0 to less than 360'),
+        (lambda: tolvar.events(360, 0, date="2026-12-24"),
+         'bad ra "360.0": right ascension in degrees is 0 to less than 360'),
         (lambda: tolvar.events(5, 91, date="2026-12-24"),
          'bad dec "91.0": must be between -90 and 90 degrees'),
         (lambda: tolvar.events(5, 0, date="2026-12-24", airmass=2, altitude=30),
@@ -343,7 +345,15 @@ def test_instants_of_every_kind_are_one_second():
         (lambda: tolvar.observable([1], [0], date="2026-12-24", equinox="B1950"),
          'bad equinox "B1950": expected date, J2000 or a Julian epoch such as J2016.0'),
         (lambda: tolvar.season([1], [0], year=2100),
-         'bad year "2100": expected a year from 1900 to 2099'),
+         'bad year "2100": expected an integer year from 1900 to 2099'),
+        (lambda: tolvar.season([1], [0], year="2026"),
+         'bad year "2026": expected an integer year from 1900 to 2099'),
+        (lambda: tolvar.chart(np.arange(11) * 10.0, np.zeros(11), date="2026-12-24"),
+         "too many targets: 11, at most 10"),
+        (lambda: tolvar.events(5, 0, date="2026-12-24", threads=-1),
+         'bad threads "-1": expected an integer from 0 (one per processor) up'),
+        (lambda: tolvar.observable([5], [0], date="2026-12-24", threads=-1),
+         'bad threads "-1": expected an integer from 0 (one per processor) up'),
         (lambda: tolvar.site("nowhere"), 'unknown site "nowhere": expected one of tolvar.sites()'),
         (lambda: tolvar.Site(longitude="111:35:45.7", latitude=31),
          'bad longitude "111:35:45.7": give its hemisphere (E or W) or a sign (east positive)'),
@@ -356,6 +366,25 @@ def test_errors_are_the_commands(call, message):
     with pytest.raises(ValueError) as error:
         call()
     assert str(error.value) == message
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: tolvar.events(5, 0, date="2026-12-24", threads="4"),
+        lambda: tolvar.season([5], [0], year=2026, threads=2.0),
+        lambda: tolvar.observable([5], [0], date="2026-12-24", threads=True),
+    ],
+)
+def test_a_thread_count_is_an_integer(call):
+    with pytest.raises(TypeError, match="^threads: expected an integer"):
+        call()
+
+
+def test_tcl_says_the_same_of_too_many_chart_targets():
+    triples = " ".join(f"{{t{i} {i * 10}d 0}}" for i in range(11))
+    assert tcl(f"catch {{tolvar::chart {{{triples}}} -date 2026-12-24}} m; puts $m").strip() == \
+        "too many targets: 11, at most 10"
 
 
 def test_tcl_says_the_same_of_a_bad_date_and_a_conflict():
@@ -648,6 +677,31 @@ def test_a_skycoord_brings_its_proper_motion():
     assert abs(by_coord["transit"][0] - by_hand["transit"][0]) <= np.timedelta64(1, "s")
     assert abs(by_coord["max_altitude"][0] - by_hand["max_altitude"][0]) < 1e-9
     assert abs(by_coord["max_altitude"][0] - still["max_altitude"][0]) > 0.05
+
+
+def test_a_skycoord_without_a_distance_brings_its_proper_motion():
+    # Proper motion on the unit sphere: no parallax and no radial velocity, as pm= alone.
+    u = pytest.importorskip("astropy.units")
+    coordinates = pytest.importorskip("astropy.coordinates")
+    time = pytest.importorskip("astropy.time")
+    star = coordinates.SkyCoord(ra=269.4485 * u.deg, dec=4.6653 * u.deg,
+                                pm_ra_cosdec=-801.551 * u.mas / u.yr, pm_dec=10362.394 * u.mas / u.yr,
+                                obstime=time.Time("J2016.0"))
+    by_coord = tolvar.events(star, date="2026-12-24", site="paranal")
+    by_hand = tolvar.events(269.4485, 4.6653, date="2026-12-24", site="paranal",
+                            pm=(-801.551, 10362.394), pm_epoch=2016.0, parallax=0, rv=0)
+    for name in by_hand.names:
+        assert np.array_equal(by_coord[name], by_hand[name],
+                              equal_nan=by_hand[name].dtype.kind in "fM"), name
+
+
+def test_a_skycoord_that_cannot_be_placed_in_icrs_says_its_frame():
+    u = pytest.importorskip("astropy.units")
+    coordinates = pytest.importorskip("astropy.coordinates")
+    place = coordinates.SkyCoord(alt=30 * u.deg, az=10 * u.deg, frame="altaz")
+    with pytest.raises(ValueError) as error:
+        tolvar.events(place, date="2026-12-24")
+    assert str(error.value) == 'a SkyCoord in frame "altaz" cannot be transformed to ICRS'
 
 
 def test_the_readme_example_prints_what_the_readme_says(run_readme_example):

@@ -137,7 +137,7 @@ def _is_quantity(value):
 
 
 def _is_skycoord(value):
-    return type(value).__name__ == "SkyCoord" and hasattr(value, "icrs")
+    return type(value).__name__ == "SkyCoord" and hasattr(type(value), "transform_to")
 
 
 def _strings(value):
@@ -163,7 +163,7 @@ def _ra_text(text):
         if status == 2:
             raise _bad("ra", text, "not a finite number")
         if not (0 <= degrees < 360):
-            raise _bad("ra", text, "right ascension in degrees is 0 to 360")
+            raise _bad("ra", text, "right ascension in degrees is 0 to less than 360")
         return degrees / 15
     hours = _sexagesimal("ra", text)
     if not (0 <= hours < 24):
@@ -212,13 +212,23 @@ def _row_error(index, count, error):
     return ValueError(f"bad target {index}: {error}")
 
 
+def _icrs(coord):
+    """A SkyCoord in ICRS; a ValueError naming the frame where it cannot be transformed
+    (an altaz place without its time and site, say)."""
+    try:
+        return coord.icrs
+    except Exception:
+        frame = getattr(coord, "name", None) or type(getattr(coord, "frame", coord)).__name__
+        raise ValueError(f'a SkyCoord in frame "{frame}" cannot be transformed to ICRS') from None
+
+
 def _targets(ra, dec):
     """The targets' right ascensions (hours) and declinations (degrees), broadcast
     together and checked as the Tcl commands check a target list."""
     if _is_skycoord(ra):
         if dec is not None:
             raise TypeError("a SkyCoord carries its declination: give no dec")
-        icrs = ra.icrs
+        icrs = _icrs(ra)
         u = _astropy_units()
         ra_hours = _np.atleast_1d(_np.asarray(icrs.ra.to_value(u.hourangle), dtype=_np.float64))
         dec_degrees = _np.atleast_1d(_np.asarray(icrs.dec.to_value(u.deg), dtype=_np.float64))
@@ -243,7 +253,7 @@ def _targets(ra, dec):
     if bad.any():
         i = int(_np.argmax(bad))
         raise _row_error(
-            i, count, _bad("ra", ra_hours[i] * 15, "right ascension in degrees is 0 to 360")
+            i, count, _bad("ra", ra_hours[i] * 15, "right ascension in degrees is 0 to less than 360")
         )
     bad = ~_np.isfinite(dec_degrees)
     if bad.any():
@@ -975,32 +985,53 @@ def _limit(altitude, airmass, default_airmass=None):
     return 0.0
 
 
+def _threads(threads):
+    """The thread count of a call: an integer, 0 for one per processor."""
+    if isinstance(threads, bool) or not isinstance(threads, (int, _np.integer)):
+        raise TypeError(
+            f"threads: expected an integer (0 for one per processor), not {type(threads).__name__}"
+        )
+    if threads < 0:
+        raise _bad("threads", threads, "expected an integer from 0 (one per processor) up")
+    return int(threads)
+
+
 def _coord_motion(coord, pm, pm_epoch, parallax, rv):
     """A SkyCoord's own space motion, where it carries one and none is given: its
     proper motion (ICRS), its obstime as the epoch of its positions, its distance as a
     parallax and its radial velocity."""
     if pm is not None or not _is_skycoord(coord):
         return pm, pm_epoch, parallax, rv
-    icrs = coord.icrs
+    icrs = _icrs(coord)
+    u = _astropy_units()
+    # Only the differentials the coordinate carries: a place without a distance (a unit
+    # sphere) has no radial velocity, and astropy's attribute then fails on its units.
+    differential = icrs.data.differentials.get("s")
+    if differential is None:
+        return None, pm_epoch, parallax, rv
     try:
         pm = (icrs.pm_ra_cosdec, icrs.pm_dec)
-    except (AttributeError, TypeError):
+    except (AttributeError, TypeError, u.UnitsError):
         return None, pm_epoch, parallax, rv
-    u = _astropy_units()
+    from astropy.coordinates import UnitSphericalRepresentation
+
+    has_distance = not isinstance(icrs.data, UnitSphericalRepresentation)
     if pm_epoch is None and coord.obstime is not None:
         pm_epoch = coord.obstime.jyear
     if parallax is None:
-        try:
-            distance = icrs.distance
-            if distance.unit != u.one:
-                parallax = distance.to(u.mas, equivalencies=u.parallax())
-        except (AttributeError, u.UnitsError):
-            pass
+        if has_distance:
+            try:
+                distance = icrs.distance
+                if distance.unit != u.one:
+                    parallax = distance.to(u.mas, equivalencies=u.parallax())
+            except (AttributeError, u.UnitsError):
+                pass
     if rv is None:
-        try:
-            rv = icrs.radial_velocity
-        except (AttributeError, TypeError):
-            pass
+        if has_distance and "d_distance" in differential.components:
+            try:
+                rv = icrs.radial_velocity
+            except (AttributeError, TypeError, u.UnitsError):
+                pass
     return pm, pm_epoch, parallax, rv
 
 
@@ -1080,6 +1111,7 @@ def events(ra: Angles, dec: Angles = None, *, date: DateLike = None, at: Instant
     >>> e["rise"][0]
     numpy.datetime64('2026-12-25T03:30:...')
     """
+    threads = _threads(threads)
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
     pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
@@ -1090,7 +1122,7 @@ def events(ra: Angles, dec: Angles = None, *, date: DateLike = None, at: Instant
     n = ra_h.size
     parts = [
         _core.events(fields, window, ra_h[first : first + CHUNK], dec_d[first : first + CHUNK],
-                     epoch, limit, int(threads), _part(motion, first, first + CHUNK))
+                     epoch, limit, threads, _part(motion, first, first + CHUNK))
         for first in range(0, max(n, 1), CHUNK)
     ]
     d = {key: _np.concatenate([p[key] for p in parts]) for key in parts[0] if key != "offsets"}
@@ -1240,6 +1272,7 @@ def observable(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = 
     >>> r["name"][r["hours"].argmax()]
     'M31'
     """
+    threads = _threads(threads)
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
     pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
@@ -1280,7 +1313,7 @@ def observable(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = 
     for first in range(0, count, CHUNK):
         last = min(count, first + CHUNK)
         d = _core.observable(fields, window, ra_h[first:last], dec_d[first:last], epoch,
-                             constraints, int(threads), _part(motion, first, last),
+                             constraints, threads, _part(motion, first, last),
                              records=records[first:last], offsets=offsets[first : last + 1],
                              base=total, numbered=first if target_names is None else -1)
         total += len(d["windows"])
@@ -1330,6 +1363,7 @@ def season(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None
     >>> int(r["best_month"][0])
     7
     """
+    threads = _threads(threads)
     ra_h, dec_d = _targets(ra, dec)
     epoch = _equinox(equinox)
     pm, pm_epoch, parallax, rv = _coord_motion(ra, pm, pm_epoch, parallax, rv)
@@ -1341,14 +1375,14 @@ def season(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None
         if not (1900 <= year <= 2099):
             raise ValueError("the clock is outside the years 1900 to 2099: give year")
     elif isinstance(year, bool) or not isinstance(year, (int, _np.integer)) or not (1900 <= year <= 2099):
-        raise _bad("year", year, "expected a year from 1900 to 2099")
+        raise _bad("year", year, "expected an integer year from 1900 to 2099")
     count = ra_h.size
     hours = _np.empty((count, 12))
     best_month = _np.empty(count, dtype=_np.int32)
     for first in range(0, count, CHUNK):
         last = min(count, first + CHUNK)
         h, b = _core.season(fields, ra_h[first:last], dec_d[first:last], epoch, int(year),
-                            constraints, int(threads), _part(motion, first, last))
+                            constraints, threads, _part(motion, first, last))
         hours[first:last] = h
         best_month[first:last] = b
     target_names = _names(names, count)
@@ -1470,7 +1504,9 @@ def chart(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = None,
     """
     ra_h, dec_d = _targets(ra, dec)
     count = ra_h.size
-    if not (1 <= count <= _core.CHART_MAX_TARGETS):
+    if count > _core.CHART_MAX_TARGETS:
+        raise ValueError(f"too many targets: {count}, at most {_core.CHART_MAX_TARGETS}")
+    if count < 1:
         raise ValueError(f"no targets: expected 1 to {_core.CHART_MAX_TARGETS} targets")
     target_names = _names(names, count)
     epoch = _equinox(equinox)
@@ -1582,7 +1618,7 @@ def _block_ra(value):
     if not _math.isfinite(degrees):
         raise _bad("ra", value, "not a finite number")
     if not (0 <= degrees < 360):
-        raise _bad("ra", value, "right ascension in degrees is 0 to 360")
+        raise _bad("ra", value, "right ascension in degrees is 0 to less than 360")
     return degrees / 15
 
 
@@ -1645,6 +1681,8 @@ def _read_block(index, row, defaults, table=False):
 
     name = values["name"]
     name = name.decode() if isinstance(name, bytes) else str(name)
+    if not name:
+        raise _block_error(index, "the name is empty: a block needs a name")
     ra = reading("ra", _block_ra, values["ra"])
     dec_value = values["dec"]
     dec_value = dec_value.decode() if isinstance(dec_value, bytes) else dec_value
@@ -1654,7 +1692,7 @@ def _read_block(index, row, defaults, table=False):
         minutes = _block_minutes(duration)
     except (TypeError, ValueError):
         minutes = _math.nan
-    if not (minutes > 0 and minutes <= 1440) or _math.floor(minutes * 60 + 0.5) < 1:
+    if not (minutes > 0 and minutes <= 1440) or minutes * 60 < 1:
         raise _block_error(index, f'bad duration "{_text(duration)}": expected minutes more than 0 '
                            "(a second at least) and at most 1440")
     priority = 1.0
@@ -1898,6 +1936,14 @@ def schedule(blocks: Any, *, date: DateLike = None, at: Instant = None, night: O
             )
         read.append(b)
     window = _window(fields, at, date)
+    # A start/end range must meet the night's window, from its noon to the next.
+    night_start, night_end = window[0], window[0] + 86400
+    for word, value, outside in (("start", first, first is not None and first >= night_end),
+                                 ("end", last, last is not None and last <= night_start)):
+        if outside:
+            raise ValueError(f'bad {word} "{value}": the range from start to end must meet the '
+                             f"night's window, from {night_start} to {night_end} seconds since "
+                             "1970 UTC")
 
     def column(k):
         return _np.array([b[k] for b in read], dtype=_np.float64)

@@ -503,7 +503,7 @@ def months_observable(constraints, observer, targets, time_grid_resolution=0.5 *
     the months of the UTC dates the target's windows touch.
 
     Units: months 1 (January) to 12; time_grid_resolution unused (the windows are
-    exact).
+    exact), so a window shorter than astroplan's grid step can add a month its grid misses.
 
     Returns
     -------
