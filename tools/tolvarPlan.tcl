@@ -173,7 +173,7 @@ proc plan::optionValue {name inline argsVar indexVar} {
 proc plan::readArguments {words} {
     variable usage
     variable help
-    set options [dict create date "" at "" epoch J2000 step 30 svg "" targetsFile "" \
+    set options [dict create date "" at "" epoch J2000 step 30 svg "" targetsFiles {} \
         airmass "" altitude "" moonsep "" sky "" dark "" sort hours table 0 utc 0 \
         format text schedule 0 duration "" method "" resolution "" slew "" start "" end "" \
         done {}]
@@ -214,7 +214,12 @@ proc plan::readArguments {words} {
                 }
             }
             --targets {
-                dict set options targetsFile [optionValue $word $inline words i]
+                # Given more than once, every file in the order given; standard input once.
+                set path [optionValue $word $inline words i]
+                if {$path eq "-" && "-" in [dict get $options targetsFiles]} {
+                    badUsage "--targets - reads standard input once: given twice"
+                }
+                dict lappend options targetsFiles $path
             }
             --table - --utc - --schedule {
                 if {$inline ne ""} {
@@ -234,7 +239,7 @@ proc plan::readArguments {words} {
             }
         }
     }
-    if {[llength $positional] == 0 && [dict get $options targetsFile] eq ""} {
+    if {[llength $positional] == 0 && [llength [dict get $options targetsFiles]] == 0} {
         puts stderr $usage
         finish 2
     }
@@ -293,8 +298,8 @@ proc plan::readArguments {words} {
         lappend targets [dict create name $name list [list $name $ra $dec] ra $ra dec $dec \
             where ""]
     }
-    if {[dict get $options targetsFile] ne ""} {
-        lappend targets {*}[readTargets [dict get $options targetsFile]]
+    foreach path [dict get $options targetsFiles] {
+        lappend targets {*}[readTargets $path]
     }
     if {[dict get $options svg] ne "" && [llength $targets] > 10 &&
         ![dict get $options schedule]} {
@@ -858,11 +863,11 @@ proc plan::hoursText {hours {signed 0}} {
     return [format %s%d:%02d $sign [expr {$minutes / 60}] [expr {$minutes % 60}]]
 }
 
-# Sidereal time as "H:MM", to the nearest minute of a clock that runs from 0:00 to 23:59:
-# the last half minute before 24 hours reads 0:00.
+# Sidereal time as "HH:MM", to the nearest minute of a clock that runs from 00:00 to 23:59:
+# the last half minute before 24 hours reads 00:00.
 proc plan::siderealText {hours} {
     set minutes [expr {round($hours * 60) % 1440}]
-    return [format %d:%02d [expr {$minutes / 60}] [expr {$minutes % 60}]]
+    return [format %02d:%02d [expr {$minutes / 60}] [expr {$minutes % 60}]]
 }
 
 # What the coordinates are, for the heading: ICRS (J2000), the mean equator and equinox
@@ -878,7 +883,9 @@ proc plan::epochText {epoch} {
 }
 
 # The heading and the almanac. moonUp: 1 when the Moon is up at the window's start and
-# does not rise in it ("already up" in place of a moonrise).
+# does not rise in it ("already up" in place of a moonrise). A level of the Sun not crossed
+# in the window reads the side of it the Sun stays on ("Sun always up", "Sun always below
+# -18 degrees").
 proc plan::printAlmanac {night site horizon epoch moonUp} {
     if {$site eq ""} {
         puts [format "Night of %s at longitude 111.5960278 W, latitude 31.9566389 N (local time UTC-7)" \
@@ -904,6 +911,26 @@ proc plan::printAlmanac {night site horizon epoch moonUp} {
         if {$key eq "moonrise" && $t eq "" && $moonUp} {
             puts [format "  %-20s %s" $label "already up"]
             continue
+        }
+        # A level the Sun does not cross in the window (near the poles): which side it
+        # stays on, from the night's key for that level.
+        if {$t eq "" && [regexp {^(sun|civil|nautical|astronomical)} $key -> level]} {
+            set level [expr {$key in {sunset sunrise} ? "sun" : $level}]
+            set side ""
+            foreach way {above below} {
+                if {[dict exists $night ${level}_always_$way] &&
+                        [dict get $night ${level}_always_$way]} {
+                    set side $way
+                }
+            }
+            if {$side ne ""} {
+                set words [expr {$level eq "sun"
+                    ? ($side eq "above" ? "Sun always up" : "Sun always down")
+                    : "Sun always $side [dict get {civil -6 nautical -12 astronomical -18} \
+                        $level] degrees"}]
+                puts [format "  %-20s %s" $label $words]
+                continue
+            }
         }
         puts [format "  %-20s %5s  %5s" $label [localText $t] [clockText $t]]
     }
@@ -1405,8 +1432,9 @@ proc plan::readScheduleArguments {optionsVar} {
             dict set options $option $default
             continue
         }
-        if {![isDecimal $text] || !($text > $low && $text <= $high) ||
-            ($option eq "resolution" && $text < $low)} {
+        # A duration is more than its low end; a resolution may be its low end.
+        if {![isDecimal $text] || $text > $high ||
+            ($option eq "duration" ? $text <= $low : $text < $low)} {
             set range [expr {$option eq "duration" ? "more than 0 and at most 1440" :
                 "from 0.5 to 60"}]
             badUsage "bad --$option \"$text\": expected minutes $range, a decimal number"
@@ -1632,13 +1660,18 @@ proc plan::runSchedule {targets o night at epoch siteArgs} {
 
 # Stretches {{start end} ...} as "HH:MM-HH:MM, ..." in the summary's time; "-" for none.
 proc plan::stretchesText {stretches utc} {
-    if {[llength $stretches] == 0} {
+    # Stretches shorter than a minute would print as HH:MM-HH:MM of one minute.
+    set texts {}
+    foreach stretch $stretches {
+        lassign $stretch from to
+        if {$to - $from >= 60} {
+            lappend texts [string cat [summaryTime $from $utc] - [summaryTime $to $utc]]
+        }
+    }
+    if {[llength $texts] == 0} {
         return -
     }
-    return [join [lmap stretch $stretches {
-        lassign $stretch from to
-        string cat [summaryTime $from $utc] - [summaryTime $to $utc]
-    }] ", "]
+    return [join $texts ", "]
 }
 
 # A number of the schedule to digits, or "-" for none.
@@ -1837,7 +1870,17 @@ proc plan::main {words} {
     }
     # One night for every part: the clock, when it is the default, is read once here.
     if {[dict get $o date] ne ""} {
-        set night [checked --date {tolvar::night -date [dict get $o date] {*}$nightArgs}]
+        # The dates served run to 2099-12-30: the night of 2099-12-31 runs into 2100 (at
+        # the fixed site and in the west), so it is refused as outside the range.
+        set date [dict get $o date]
+        set range "expected a date YYYY-MM-DD from 1900-01-01 to 2099-12-30"
+        if {[regexp {^[0-9]{4}-[0-9]{2}-[0-9]{2}$} $date] && [string compare $date 2099-12-30] > 0} {
+            badUsage "bad --date \"$date\": $range"
+        }
+        if {[catch {tolvar::night -date $date {*}$nightArgs} night]} {
+            regsub {expected a date YYYY-MM-DD from 1900-01-01 to 2099-12-31} $night $range night
+            checked --date {error $night}
+        }
     } elseif {[dict get $o at] ne ""} {
         set night [checked --at {tolvar::night -at [dict get $o at] {*}$nightArgs}]
     } else {
