@@ -200,6 +200,7 @@ GOOD = {"name": "M42", "ra": "5:35:17", "dec": "-5:23:28", "duration": 40}
     [
         {"duration": -5},
         {"duration": 0.001},
+        {"duration": 0.01},
         {"duration": 2000},
         {"duration": "nan"},
         {"priority": 0},
@@ -239,6 +240,10 @@ def test_errors_of_the_blocks_as_a_whole_and_the_options():
     assert tcl_error([GOOD, GOOD], "") == "block 1: name \"M42\" is block 0's too"
     with pytest.raises(ValueError, match="^block 1: name \"M42\" is block 0's too$"):
         tolvar.schedule([GOOD, GOOD], date=DATE)
+    nameless = dict(GOOD, name="")
+    assert tcl_error([nameless], "") == "block 0: the name is empty: a block needs a name"
+    with pytest.raises(ValueError, match="^block 0: the name is empty: a block needs a name$"):
+        tolvar.schedule([nameless], date=DATE)
     # NaN where a number is required, in a table too.
     for key in ("ra", "dec", "duration"):
         row = dict(GOOD)
@@ -268,6 +273,8 @@ def test_errors_of_the_blocks_as_a_whole_and_the_options():
         ({"resolution": 0.1}, "-resolution 0.1"),
         ({"start": 1773662000, "end": 1773630000}, "-start 1773662000 -end 1773630000"),
         ({"start": 5000000000000}, "-start 5000000000000"),
+        ({"start": 1, "end": 2}, "-start 1 -end 2"),
+        ({"start": 4000000000}, "-start 4000000000"),
         ({"airmass": 1.5, "altitude": 30}, "-airmass 1.5 -altitude 30"),
         ({"sky": 31}, "-sky 31"),
     ]:

@@ -14,10 +14,9 @@ namespace scheduleBlocks {
 
 double durationSeconds(double minutes)
 {
-    if (!(minutes > 0 && minutes <= maxMinutes))
+    if (!(minutes > 0 && minutes <= maxMinutes) || minutes * 60 < 1)
         return NAN;
-    const double seconds = floor(minutes * 60 + 0.5);
-    return seconds >= 1 ? seconds : NAN;
+    return floor(minutes * 60 + 0.5);
 }
 
 MJD placeMjd(long long windowStart)

@@ -32,7 +32,7 @@ const double maxPriority = 1e6;
 //
 // Given:    minutes  the duration, minutes.
 // Returns:  floor(minutes x 60 + 0.5), seconds; NAN for minutes not more than 0, more
-//           than maxMinutes, not a number, or rounding to less than one second.
+//           than maxMinutes, not a number, or under one second (1/60 minute).
 double durationSeconds(double minutes);
 
 // A block's motion, as the fields of a target list's element give it.

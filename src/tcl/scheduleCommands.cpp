@@ -80,6 +80,8 @@ struct Settings {
     OBSERVE_CONSTRAINTS constraints;  // for blocks that lack their own
     SCHEDULE_OPTIONS options;
     Tcl_Obj* done = nullptr;
+    Tcl_Obj* startValue = nullptr;  // -start and -end as given, for their errors
+    Tcl_Obj* endValue = nullptr;
     SiteChoice site;
 };
 
@@ -159,6 +161,7 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
         if (!getInstant(interp, name, value, &secs))
             return false;
         s->options.end = static_cast<double>(secs);
+        s->endValue = value;
         return true;
     }
     case optEpoch:
@@ -192,6 +195,7 @@ bool readOption(Tcl_Interp* interp, Option option, const char* name, Tcl_Obj* va
         if (!getInstant(interp, name, value, &secs))
             return false;
         s->options.start = static_cast<double>(secs);
+        s->startValue = value;
         return true;
     }
     case optStep: {
@@ -277,6 +281,9 @@ bool readBlock(Tcl_Interp* interp, size_t index, Tcl_Obj* dict, const OBSERVE_CO
     ReadBlock& b = *pBlock;
     SCHEDULE_BLOCK& out = b.block;
     b.name = Tcl_GetString(values[keyName]);
+    if (b.name.empty())
+        return blockError(interp, index, "name",
+                          Tcl_NewStringObj("the name is empty: a block needs a name", -1));
     if (!getRaDec(interp, values[keyRa], values[keyDec], &b.raHours, &b.decDegrees)) {
         // Which of the two it was: the last word of the reader's -errorcode.
         Tcl_Obj* options = Tcl_GetReturnOptions(interp, TCL_ERROR);
@@ -485,6 +492,21 @@ int scheduleCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
 
     const NIGHT night = scheduleBlocks::nightOfWindow(window.start, window.date.year,
                                                       window.date.month, window.date.day);
+    // A -start/-end range must meet the night's window (from its noon to the next); one
+    // partly inside is cut to it.
+    const bool startAfter = s.startValue != nullptr && s.options.start >= night.end;
+    const bool endBefore = s.endValue != nullptr && s.options.end <= night.start;
+    if (startAfter || endBefore) {
+        const char* name = startAfter ? "-start" : "-end";
+        Tcl_Obj* value = startAfter ? s.startValue : s.endValue;
+        failWith(interp,
+                 Tcl_ObjPrintf("bad %s \"%s\": the range from -start to -end must meet the "
+                               "night's window, from %lld to %lld seconds since 1970 UTC",
+                               name, Tcl_GetString(value), static_cast<long long>(night.start),
+                               static_cast<long long>(night.end)),
+                 "VALUE", name);
+        return TCL_ERROR;
+    }
     scheduleBlocks::Outcome outcome;
     const int placed = scheduleBlocks::run(s.site.explicitSite(), &night, blocks.data(),
                                            static_cast<int>(blocks.size()), &s.options, &outcome);
