@@ -325,7 +325,7 @@ def test_instants_of_every_kind_are_one_second():
         (lambda: tolvar.events("5:3x", 0, date="2026-12-24"),
          'bad ra "5:3x": expected a sexagesimal number such as 12:30:45'),
         (lambda: tolvar.events("25:00", 0, date="2026-12-24"),
-         'bad ra "25:00": right ascension is in hours, 0 to 24; write 25:00d for degrees'),
+         'bad ra "25:00": right ascension is in hours, 0 to less than 24; write 25:00d for degrees'),
         (lambda: tolvar.events("400d", 0, date="2026-12-24"),
          'bad ra "400d": right ascension in degrees is 0 to less than 360'),
         (lambda: tolvar.events(360, 0, date="2026-12-24"),

@@ -168,11 +168,12 @@ def _ra_text(text):
     hours = _sexagesimal("ra", text)
     if not (0 <= hours < 24):
         if 24 <= hours < 360:
-            raise _bad("ra", text, f"right ascension is in hours, 0 to 24; write {text.strip()}d for degrees")
+            raise _bad("ra", text, f"right ascension is in hours, 0 to less than 24; write {text.strip()}d for degrees")
         raise _bad(
             "ra",
             text,
-            "right ascension is in hours, 0 to 24, or in degrees, 0 to 360, with a d suffix such as 200.5d",
+            "right ascension is in hours, 0 to less than 24, or in degrees, 0 to less than 360, with a d "
+            "suffix such as 200.5d",
         )
     return hours
 

@@ -93,7 +93,7 @@ bool readRaDegrees(Tcl_Interp* interp, Tcl_Obj* value, const char* text, int len
         return badValue(interp, "ra", value, "not a finite number");
     }
     if (!(degrees >= 0 && degrees < degreesPerTurn))
-        return badValue(interp, "ra", value, "right ascension in degrees is 0 to 360");
+        return badValue(interp, "ra", value, "right ascension in degrees is 0 to less than 360");
     *pHours = degrees / degreesPerHour;
     if (value->typePtr != nullptr && value->typePtr->freeIntRepProc != nullptr)
         value->typePtr->freeIntRepProc(value);
@@ -264,13 +264,13 @@ bool getRightAscension(Tcl_Interp* interp, Tcl_Obj* value, double* pHours)
         return false;
     if (!(hours >= 0 && hours < hoursPerTurn)) {
         if (hours >= hoursPerTurn && hours < degreesPerTurn) {
-            const std::string hint =
-                "right ascension is in hours, 0 to 24; write " + trimmed(value) + "d for degrees";
+            const std::string hint = "right ascension is in hours, 0 to less than 24; write " +
+                                     trimmed(value) + "d for degrees";
             return badValue(interp, "ra", value, hint.c_str());
         }
         return badValue(interp, "ra", value,
-                        "right ascension is in hours, 0 to 24, or in degrees, 0 to 360, with a "
-                        "d suffix such as 200.5d");
+                        "right ascension is in hours, 0 to less than 24, or in degrees, 0 to "
+                        "less than 360, with a d suffix such as 200.5d");
     }
     *pHours = hours;
     return true;
