@@ -755,6 +755,23 @@ def _call_site(site_value, horizon):
     return chosen._fields
 
 
+def _night_given(night, at, date, site, horizon, fields):
+    """The date and site fields of a call given night= (a Night of tolvar.night()): its date,
+    and its site unless site= names another (with horizon= on it); without night, date and
+    fields as they are."""
+    if night is None:
+        return date, fields
+    if at is not None or date is not None:
+        raise ValueError("options night and date exclude each other")
+    if not isinstance(night, Night):
+        raise TypeError("night: expected a Night of tolvar.night()")
+    if site is None:
+        fields = night._site
+        if horizon is not None:
+            fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
+    return night["date"], fields
+
+
 def _window(site_fields, at, date):
     """The night's window of a call: date=, at= or tonight."""
     secs = _instant(at, "at")
@@ -1280,16 +1297,7 @@ def observable(ra: Angles, dec: Angles = None, names: Optional[Sequence[str]] = 
     motion = _motion(pm, pm_epoch, parallax, rv, ra_h.size, epoch)
     constraints = _constraints(airmass, altitude, moonsep, sky, dark, step)
     fields = _call_site(site, horizon)
-    if night is not None:
-        if at is not None or date is not None:
-            raise ValueError("options night and date exclude each other")
-        if not isinstance(night, Night):
-            raise TypeError("night: expected a Night of tolvar.night()")
-        date = night["date"]
-        if site is None:
-            fields = night._site
-            if horizon is not None:
-                fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
+    date, fields = _night_given(night, at, date, site, horizon, fields)
     window = _window(fields, at, date)
     count = ra_h.size
     # The compiled search writes the records, the windows and the offsets itself, on its
@@ -1909,16 +1917,7 @@ def schedule(blocks: Any, *, date: DateLike = None, at: Instant = None, night: O
         done = [done]
     done_names = set(str(d) for d in done)
     fields = _call_site(site, horizon)
-    if night is not None:
-        if at is not None or date is not None:
-            raise ValueError("options night and date exclude each other")
-        if not isinstance(night, Night):
-            raise TypeError("night: expected a Night of tolvar.night()")
-        date = night["date"]
-        if site is None:
-            fields = night._site
-            if horizon is not None:
-                fields = Site._of(fields or _core.site_default()).with_horizon(horizon)._fields
+    date, fields = _night_given(night, at, date, site, horizon, fields)
 
     count, row, table = _block_rows(blocks)
     if count > _core.SCHEDULE_MAX_BLOCKS:
