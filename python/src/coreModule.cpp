@@ -55,6 +55,7 @@
 #include "scheduleBlocks.h"
 #include "site.h"
 #include "spaceMotion.h"
+#include "sunAt.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
 #include "twilight.h"
@@ -266,19 +267,8 @@ py::dict night(const py::object& siteValue, const py::tuple& w)
 
 py::tuple sun(const py::object& siteValue, long long at)
 {
-    const CallSite s = callSite(siteValue);
-    const PlanSite site = s.plan();
-    const tolvarInternal::ClockReading now =
-        tolvarInternal::clockReadingAt(at, site.siderealOffset);
-    const RADIANS lst = now.stRads;
-    SunTrack track;
-    RADIANS ra, dec;
-    track.place(now.mjd, &ra, &dec);
-    COORD place;
-    coordSetRaDec(&place, ra, dec, lst);
-    return py::make_tuple(radiansToHours(ra), radiansToDegrees(dec),
-                          track.altitude(site.engine, now.mjd, lst),
-                          radiansToDegrees(engineSite::coordAzAt(site.engine, &place)));
+    const SunAt sun = sunAt(callSite(siteValue).plan(), at);
+    return py::make_tuple(sun.raHours, sun.decDegrees, sun.altitude, sun.azimuth);
 }
 
 // --- Targets for the batched routines ---------------------------------------------------

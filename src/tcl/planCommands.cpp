@@ -27,6 +27,7 @@
 #include "options.h"
 #include "planSite.h"
 #include "siteCommands.h"
+#include "sunAt.h"
 #include "sunTrack.h"
 #include "timeUnits.h"
 #include "tolvarInternal.h"
@@ -539,20 +540,12 @@ int sunCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     if (!parseOptions(interp, objc, objv, 1, options, handle))
         return TCL_ERROR;
     const long long at = instantOrNow(o.haveAt, o.at);
-    const PlanSite site = o.site.plan();
-    const tolvarInternal::ClockReading now =
-        tolvarInternal::clockReadingAt(at, site.siderealOffset);
-    const RADIANS lst = now.stRads;
-    SunTrack sun;
-    RADIANS ra, dec;
-    sun.place(now.mjd, &ra, &dec);
-    COORD place;
-    coordSetRaDec(&place, ra, dec, lst);
+    const SunAt sun = sunAt(o.site.plan(), at);
     Tcl_Obj* dict = Tcl_NewDictObj();
-    put(dict, "ra", Tcl_NewDoubleObj(radiansToHours(ra)));
-    put(dict, "dec", Tcl_NewDoubleObj(radiansToDegrees(dec)));
-    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude(site.engine, now.mjd, lst)));
-    put(dict, "az", Tcl_NewDoubleObj(radiansToDegrees(engineSite::coordAzAt(site.engine, &place))));
+    put(dict, "ra", Tcl_NewDoubleObj(sun.raHours));
+    put(dict, "dec", Tcl_NewDoubleObj(sun.decDegrees));
+    put(dict, "alt", Tcl_NewDoubleObj(sun.altitude));
+    put(dict, "az", Tcl_NewDoubleObj(sun.azimuth));
     Tcl_SetObjResult(interp, dict);
     return TCL_OK;
 }
